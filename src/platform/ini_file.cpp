@@ -1,0 +1,49 @@
+#include "platform/ini_file.h"
+
+#include "platform/file_io.h"
+#include "platform/ini_document.h"
+#include "platform/text_encoding.h"
+
+namespace tarnix {
+namespace {
+
+std::string_view WithoutQuotes(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        return value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::string> CIniFile::Read(std::string_view section, std::string_view key) const {
+    const FileRead file = ReadFileBounded(path_, kMaxFileBytes);
+    if (file.status != FileRead::Status::Ok && file.status != FileRead::Status::TooLarge) {
+        return std::nullopt;
+    }
+    const IniDocument document = IniDocument::Parse(file.bytes);
+    const std::optional<std::string_view> value = document.Find(section, key);
+    if (!value) return std::nullopt;
+    const std::string text = SanitizeUtf8(WithoutQuotes(*value));
+    return std::string(Utf8Prefix(text, kMaxValueChars));
+}
+
+std::string CIniFile::ReadString(std::string_view section, std::string_view key,
+                                 std::string_view defaultValue) const {
+    std::optional<std::string> value = Read(section, key);
+    return value ? std::move(*value) : std::string(defaultValue);
+}
+
+bool CIniFile::WriteString(std::string_view section, std::string_view key,
+                           std::string_view value) const {
+    const FileRead file = ReadFileBounded(path_, kMaxFileBytes);
+    if (file.status != FileRead::Status::Ok && file.status != FileRead::Status::Missing) {
+        return false;  // never rewrite what could not be read whole
+    }
+    IniDocument document = IniDocument::Parse(file.bytes);
+    document.Set(section, key, value);
+    return WriteFileAtomically(path_, document.Serialize());
+}
+
+}  // namespace tarnix

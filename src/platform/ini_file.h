@@ -1,0 +1,41 @@
+// One INI file read and written one value at a time, as the private-profile functions do:
+// every call opens the file anew, so changes made by others show in the next read.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarnix {
+
+class CIniFile {
+  public:
+    // Values are cut to this many characters, as a 260-character buffer holds them.
+    static constexpr std::size_t kMaxValueChars = 259;
+    // Files are read up to this size; a larger file is read that far and never rewritten.
+    static constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
+
+    CIniFile() = default;
+    explicit CIniFile(std::string path) : path_(std::move(path)) {}
+
+    void SetPath(std::string path) { path_ = std::move(path); }
+    const std::string& Path() const { return path_; }
+
+    // The value, or nothing when the file, the section or the key is missing. A value wrapped in
+    // a matching pair of quotes (" or ') loses them, so a text can keep its outer blanks.
+    std::optional<std::string> Read(std::string_view section, std::string_view key) const;
+
+    // The value, or `defaultValue` when the file, the section or the key is missing.
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
+
+    // Writes one key, creating the file, section or key; every other line stays as it was.
+    // False when the file could not be written; it is then unchanged.
+    bool WriteString(std::string_view section, std::string_view key, std::string_view value) const;
+
+  private:
+    std::string path_;
+};
+
+}  // namespace tarnix

@@ -1,0 +1,44 @@
+// Where the program's files are: the per-user folders of the XDG base-directory rules and the
+// program folder with the files that ship beside the program.
+#pragma once
+
+#include <string>
+
+namespace tarnix {
+
+// $XDG_DATA_HOME, or ~/.local/share when it is unset or not absolute.
+std::string XdgDataHome();
+// $XDG_CONFIG_HOME, or ~/.config when it is unset or not absolute.
+std::string XdgConfigHome();
+
+// The per-user data folder: XdgDataHome() + "/Orvane".
+std::string UserDataFolder();
+
+// The full path of the running executable (empty when it cannot be found).
+std::string ExecutablePath();
+
+// The absolute paths that the program builds once at start-up from its executable's location.
+// Folders end with '/'.
+struct AppPaths {
+    std::string programFileName;      // the executable's file name
+    std::string programFolder;        // where the shipped files are (see FromExecutable)
+    std::string helpFolder;           // programFolder + "Help/"
+    std::string skinFolder;           // programFolder + "Skins/": the folder of every layout file
+    std::string mainLayoutFile;       // "Skins/Main.ini"
+    std::string skinSettingsFile;     // "Skins/peizhi.ini"
+    std::string defaultColourPrefix;  // "Skins/UserDengColor_"
+    std::string profileLayoutFile;    // "Skins/Profile.ini"
+    std::string updateLayoutFile;     // "Skins/UpdateDlg.ini"
+    std::string compositeLayoutFile;  // "Skins/Composite.ini"
+    std::string packageFolder;        // programFolder + "Package"
+    std::string agentProgram;         // programFolder + "tarnix-agent"
+
+    // The program folder is the executable's folder when a "Skins" folder is beside it (a build
+    // tree or a self-contained folder), else <prefix>/share/tarnix for an executable in
+    // <prefix>/bin.
+    static AppPaths FromExecutable(const std::string& executablePath);
+    // The same paths for a known program folder.
+    static AppPaths ForProgramFolder(std::string programFolder, std::string programFileName);
+};
+
+}  // namespace tarnix
