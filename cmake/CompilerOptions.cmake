@@ -4,6 +4,11 @@ function(tarnix_target_options target)
     target_compile_options(${target} PRIVATE
         -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align -Wformat=2
         -Wimplicit-fallthrough -Werror)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # GCC 12 reports std::string concatenation as overlapping memcpy at -O3 (a known false
+        # positive of its -Wrestrict).
+        target_compile_options(${target} PRIVATE -Wno-restrict)
+    endif()
     if(TARNIX_SANITIZE)
         target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                  -fno-sanitize-recover=all)

@@ -1,0 +1,109 @@
+// What an exchange with the keyboard costs the host, and what watching for the keyboard costs
+// while nothing happens, measured against the simulator.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "device/connection_monitor.h"
+#include "device/device_link.h"
+#include "device/interface_match.h"
+#include "simulator_process.h"
+
+namespace tarnix {
+namespace {
+
+class NullWindow final : public MainWindowSink {
+  public:
+    std::intptr_t SendMessage(unsigned, std::uintptr_t, std::intptr_t) override { return 0; }
+    void PostMessage(unsigned, std::uintptr_t, std::intptr_t) override {}
+    void SetTimer(unsigned, unsigned) override {}
+    void HideWindow() override {}
+};
+class NullTray final : public TrayIconState {
+  public:
+    void SetTrayIconState(bool, int) override {}
+};
+class NullPrompt final : public UserPrompt {
+  public:
+    PromptAnswer ShowMessage(std::string_view, PromptButtons, PromptOptions) override {
+        return PromptAnswer::Ok;
+    }
+};
+class NullTexts final : public TextLookup {
+  public:
+    std::string Text(std::string_view) const override { return {}; }
+};
+
+double ProcessCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Status reads, one exchange each, at the given simulator latency. The simulator makes a reply
+// readable `latency` ms after its request, so one latency is the floor of an exchange; the
+// counter "floor_ratio" compares the wall time with it (a real keyboard polled every 1 ms needs
+// one poll interval for the request and one for the reply: twice that floor).
+void BM_Exchange(benchmark::State& state) {
+    const auto latency = state.range(0);
+    testing::SimulatorProcess sim({"--latency-ms", std::to_string(latency)});
+    DeviceLink link(sim.Roots());
+    if (!sim.Ready() || !OpenKeyboardInterface(link.CommandDevice(), sim.CommandNode(),
+                                               KeyboardInterface::Command)) {
+        state.SkipWithError("simulator not available");
+        return;
+    }
+    link.State().devicePresent = true;
+    StatusBlock status{};
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (link.DevReadStatus(status) != kDevOk) state.SkipWithError("exchange failed");
+    }
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    const double perExchange =
+        wall.count() /
+        static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["exchange_us"] = perExchange * 1e6;
+    if (latency > 0) {
+        state.counters["floor_ratio"] = perExchange / (static_cast<double>(latency) / 1000.0);
+    }
+}
+BENCHMARK(BM_Exchange)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// CPU time of this process per minute while the monitor watches a present (0) or absent (1)
+// keyboard and nothing else happens.
+void BM_MonitorIdle(benchmark::State& state) {
+    const bool absent = state.range(0) != 0;
+    testing::SimulatorProcess sim(absent ? std::vector<std::string>{"--unplugged"}
+                                         : std::vector<std::string>{});
+    DeviceLink link(sim.Roots());
+    NullWindow window;
+    NullTray tray;
+    NullPrompt prompt;
+    NullTexts texts;
+    ConnectionMonitor monitor(link, window, tray, prompt, texts);
+    monitor.Start();
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // past the first scan and connection
+    const auto watched = std::chrono::seconds(10);
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = ProcessCpuSeconds();
+        std::this_thread::sleep_for(watched);
+        cpu = ProcessCpuSeconds() - before;
+    }
+    monitor.Stop();
+    state.counters["cpu_ms_per_minute"] =
+        cpu * 1000.0 * 60.0 / static_cast<double>(watched.count());
+}
+BENCHMARK(BM_MonitorIdle)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace tarnix
+
+BENCHMARK_MAIN();

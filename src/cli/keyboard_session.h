@@ -1,0 +1,16 @@
+// A short session with the keyboard for a command-line tool: finds the command interface
+// among the hidraw nodes and opens it, without the connection monitor's thread.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "device/device_link.h"
+
+namespace tarnix {
+
+// Opens the keyboard's command interface on `link`; the node's path, or nothing when no
+// keyboard is connected.
+std::optional<std::string> ConnectKeyboard(DeviceLink& link);
+
+}  // namespace tarnix

@@ -1,0 +1,41 @@
+#include "device/command_report.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace tarnix {
+
+std::uint16_t CommandChecksum(const CommandReport& report) {
+    const unsigned sum =
+        std::accumulate(report.begin() + ReportOffsets::kCommand, report.end(), 0u);
+    return static_cast<std::uint16_t>(sum & 0xFFFF);
+}
+
+CommandReport BuildRequest(std::uint8_t command, std::uint8_t length, std::uint16_t address,
+                           std::span<const std::uint8_t> payload) {
+    CommandReport report{};
+    report[ReportOffsets::kReportId] = kCommandReportId;
+    report[ReportOffsets::kCommand] = command;
+    report[ReportOffsets::kLength] = length;
+    report[ReportOffsets::kAddress] = static_cast<std::uint8_t>(address & 0xFF);
+    report[ReportOffsets::kAddress + 1] = static_cast<std::uint8_t>(address >> 8);
+    std::copy_n(payload.begin(), std::min(payload.size(), kCommandPayloadSize),
+                report.begin() + ReportOffsets::kPayload);
+    const std::uint16_t checksum = CommandChecksum(report);
+    report[ReportOffsets::kChecksum] = static_cast<std::uint8_t>(checksum & 0xFF);
+    report[ReportOffsets::kChecksum + 1] = static_cast<std::uint8_t>(checksum >> 8);
+    return report;
+}
+
+DevResult StatusOf(const CommandReport& reply) {
+    switch (reply[ReportOffsets::kStatus]) {
+        case 0xFF:
+            return kDevRefusedFF;
+        case 0xFE:
+            return kDevRefusedFE;
+        default:
+            return kDevOk;
+    }
+}
+
+}  // namespace tarnix

@@ -1,0 +1,53 @@
+// The thread that finds the keyboard's command interface, keeps it open as CommandDevice,
+// checks every 100 ms that it is still there (every 1000 ms while it is absent), and tells the
+// main window when it arrives ('PROF', and once after start 'OPEN') or leaves (18259).
+#pragma once
+
+#include <thread>
+
+#include "device/device_link.h"
+#include "platform/main_window_sink.h"
+#include "platform/stop_signal.h"
+#include "platform/user_prompt.h"
+#include "ui/text/text_lookup.h"
+
+namespace tarnix {
+
+struct MonitorIntervals {
+    std::chrono::milliseconds present{100};
+    std::chrono::milliseconds absent{1000};
+};
+
+class ConnectionMonitor {
+  public:
+    ConnectionMonitor(DeviceLink& link, MainWindowSink& window, TrayIconState& tray,
+                      UserPrompt& prompt, const TextLookup& texts, MonitorIntervals intervals = {});
+    ~ConnectionMonitor();
+    ConnectionMonitor(const ConnectionMonitor&) = delete;
+    ConnectionMonitor& operator=(const ConnectionMonitor&) = delete;
+
+    void Start();
+    // Ends the thread after its current step (an exchange ends within its timeouts).
+    void Stop();
+
+  private:
+    void Run();
+    bool ProbePass();
+    // One pass of the loop; false when enumeration failed and the thread must end.
+    bool Scan(bool& firstScan);
+    bool StillPresent();
+    bool FindKeyboard();
+    void OnConnectionChanged(bool connected);
+
+    DeviceLink& link_;
+    MainWindowSink& window_;
+    TrayIconState& tray_;
+    UserPrompt& prompt_;
+    const TextLookup& texts_;
+    MonitorIntervals intervals_;
+    bool announced_ = false;  // the state OnConnectionChanged last announced
+    StopSignal stop_;
+    std::thread thread_;
+};
+
+}  // namespace tarnix

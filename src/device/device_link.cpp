@@ -1,0 +1,236 @@
+#include "device/device_link.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace tarnix {
+namespace {
+
+enum Command : std::uint8_t {
+    kBeginBatch = 1,
+    kEndBatch = 2,
+    kReadStatus = 3,
+    kWriteStatus = 4,
+    kReadSettings = 5,
+    kWriteSettings = 6,
+    kReadKeyBlock = 7,
+    kWriteKeyBlock = 8,
+    kReadMacroImage = 9,
+    kWriteMacroImage = 10,
+    kPreparedCommand = 12,
+    kReadDefaultKeyBlock = 15,
+    kReadKeyColors = 16,
+    kWriteKeyColors = 17,
+    kEnterBootMode = 0xEE,
+};
+
+constexpr unsigned kProfileCount = 3;
+constexpr unsigned kKeyColorBytesPerProfile = 512;
+constexpr std::chrono::milliseconds kSettleDelay{10};
+// Bounds the discarding of stale reports, so a keyboard that floods us cannot hold a caller.
+constexpr int kMaxDiscardedReports = 64;
+
+std::uint16_t Low16(std::uint32_t address) {
+    return static_cast<std::uint16_t>(address & 0xFFFF);
+}
+
+// Commands 2 and 12 let the keyboard settle before they are sent.
+void SettleBefore(std::uint8_t command) {
+    if (command == kEndBatch || command == kPreparedCommand)
+        std::this_thread::sleep_for(kSettleDelay);
+}
+
+}  // namespace
+
+DeviceLink::DeviceLink(HidRoots roots) : roots_(roots), commandDevice_(std::move(roots)) {}
+
+void DeviceLink::DiscardWaitingReports() {
+    CommandReport stale{};
+    std::size_t read = 0;
+    for (int i = 0; i < kMaxDiscardedReports && commandDevice_.Read(stale, read, 0); ++i) {
+    }
+}
+
+DevResult DeviceLink::DevTransact(std::span<const std::uint8_t> request,
+                                  std::span<std::uint8_t> reply, std::size_t& bytesRead) {
+    bytesRead = 0;
+    if (!state_.devicePresent) return kDevNoReply;
+    CommandReport report{};
+    std::copy_n(request.begin(), std::min(request.size(), report.size()), report.begin());
+    for (int attempt = 1; attempt <= timeouts_.attempts; ++attempt) {
+        std::lock_guard lock(deviceLock_);
+        // A reply that came after its read timed out would otherwise be taken for the reply to
+        // this request, and every later reply would be one behind.
+        DiscardWaitingReports();
+        std::size_t written = 0;
+        if (!commandDevice_.Write(report, written, timeouts_.writeMs)) return kDevWriteFailed;
+        if (commandDevice_.Read(reply, bytesRead, timeouts_.readMs)) return kDevOk;
+    }
+    return kDevNoReply;
+}
+
+DevResult DeviceLink::DevSendOnly(std::span<const std::uint8_t> request) {
+    if (!state_.devicePresent) return kDevNoReply;
+    CommandReport report{};
+    std::copy_n(request.begin(), std::min(request.size(), report.size()), report.begin());
+    std::lock_guard lock(deviceLock_);
+    std::size_t written = 0;
+    return commandDevice_.Write(report, written, timeouts_.writeMs) ? kDevOk : kDevNoReply;
+}
+
+DevResult DeviceLink::Exchange(const CommandReport& request, CommandReport& reply) {
+    SettleBefore(request[ReportOffsets::kCommand]);
+    reply.fill(0);
+    std::size_t bytesRead = 0;
+    const DevResult result = DevTransact(request, reply, bytesRead);
+    return result == kDevOk ? StatusOf(reply) : result;
+}
+
+DevResult DeviceLink::Chunked(std::uint8_t command, Direction direction, std::uint32_t base,
+                              std::span<std::uint8_t> readBuffer,
+                              std::span<const std::uint8_t> writeBuffer, bool lengthIsKeyBlock) {
+    const std::size_t capacity =
+        direction == Direction::Read ? readBuffer.size() : writeBuffer.size();
+    // The key-block length is read afresh before every chunk; the buffer bounds it either way.
+    const auto total = [&] {
+        return std::min<std::size_t>(lengthIsKeyBlock ? state_.keyBlockLength.load() : capacity,
+                                     capacity);
+    };
+    CommandReport reply{};
+    for (std::size_t position = 0; position < total(); position += kCommandPayloadSize) {
+        const std::size_t length = std::min(kCommandPayloadSize, total() - position);
+        const std::span<const std::uint8_t> payload = direction == Direction::Write
+                                                          ? writeBuffer.subspan(position, length)
+                                                          : std::span<const std::uint8_t>{};
+        const CommandReport request =
+            BuildRequest(command, static_cast<std::uint8_t>(length),
+                         Low16(base + static_cast<std::uint32_t>(position)), payload);
+        const DevResult result = Exchange(request, reply);
+        if (result != kDevOk) return result;
+        if (direction == Direction::Read) {
+            std::copy_n(reply.begin() + ReportOffsets::kPayload, length,
+                        readBuffer.begin() + position);
+        }
+    }
+    return kDevOk;
+}
+
+DevResult DeviceLink::DevBeginBatch() {
+    CommandReport reply{};
+    return Exchange(BuildRequest(kBeginBatch, 0, 0), reply);
+}
+
+DevResult DeviceLink::DevEndBatch() {
+    CommandReport reply{};
+    return Exchange(BuildRequest(kEndBatch, 0, 0), reply);
+}
+
+DevResult DeviceLink::DevSimpleCommand(std::uint8_t command) {
+    CommandReport reply{};
+    return Exchange(BuildRequest(command, 0, 0), reply);
+}
+
+DevResult DeviceLink::DevReadStatus(StatusBlock& block) {
+    CommandReport reply{};
+    const DevResult result = Exchange(BuildRequest(kReadStatus, kStatusBlockSize, 0), reply);
+    if (result == kDevOk)
+        std::copy_n(reply.begin() + ReportOffsets::kPayload, block.size(), block.begin());
+    return result;
+}
+
+DevResult DeviceLink::DevWriteStatus(const StatusBlock& block) {
+    CommandReport reply{};
+    return Exchange(BuildRequest(kWriteStatus, kStatusBlockSize, 0, block), reply);
+}
+
+DevResult DeviceLink::DevReadSettings(std::span<std::uint8_t, kCommandPayloadSize> out,
+                                      std::uint8_t length, std::uint16_t address) {
+    CommandReport reply{};
+    const DevResult result = Exchange(BuildRequest(kReadSettings, length, address), reply);
+    if (result == kDevOk)
+        std::copy_n(reply.begin() + ReportOffsets::kPayload, out.size(), out.begin());
+    return result;
+}
+
+DevResult DeviceLink::DevWriteSettings(std::span<const std::uint8_t> data, std::uint16_t address) {
+    data = data.first(std::min(data.size(), kCommandPayloadSize));
+    CommandReport reply{};
+    return Exchange(
+        BuildRequest(kWriteSettings, static_cast<std::uint8_t>(data.size()), address, data), reply);
+}
+
+DevResult DeviceLink::DevReadKeyBlock(std::span<std::uint8_t> out, unsigned profile) {
+    if (profile >= kProfileCount) return kDevBadProfile;
+    return Chunked(kReadKeyBlock, Direction::Read, profile * state_.keyBlockLength, out, {}, true);
+}
+
+DevResult DeviceLink::DevWriteKeyBlock(std::span<const std::uint8_t> block, unsigned profile) {
+    if (profile >= kProfileCount) return kDevBadProfile;
+    return Chunked(kWriteKeyBlock, Direction::Write, profile * state_.keyBlockLength, {}, block,
+                   true);
+}
+
+DevResult DeviceLink::DevReadMacroImage(std::span<std::uint8_t> out) {
+    return Chunked(kReadMacroImage, Direction::Read, 0, out, {}, false);
+}
+
+DevResult DeviceLink::DevWriteMacroImage(std::span<const std::uint8_t> image) {
+    return Chunked(kWriteMacroImage, Direction::Write, 0, {}, image, false);
+}
+
+DevResult DeviceLink::DevReadDefaultKeyBlock(std::span<std::uint8_t> out) {
+    return Chunked(kReadDefaultKeyBlock, Direction::Read, 0, out, {}, true);
+}
+
+DevResult DeviceLink::DevReadKeyColors(std::span<std::uint8_t, kCommandPayloadSize> out,
+                                       std::uint8_t length, unsigned firstKey, unsigned profile) {
+    const std::uint32_t address = profile * kKeyColorBytesPerProfile + firstKey * 3;
+    CommandReport reply{};
+    const DevResult result = Exchange(BuildRequest(kReadKeyColors, length, Low16(address)), reply);
+    if (result == kDevOk)
+        std::copy_n(reply.begin() + ReportOffsets::kPayload, out.size(), out.begin());
+    return result;
+}
+
+DevResult DeviceLink::DevWriteKeyColors(std::span<const std::uint8_t> data, unsigned firstKey,
+                                        unsigned profile) {
+    data = data.first(std::min(data.size(), kCommandPayloadSize));
+    const std::uint32_t address = profile * kKeyColorBytesPerProfile + firstKey * 3;
+    CommandReport reply{};
+    return Exchange(
+        BuildRequest(kWriteKeyColors, static_cast<std::uint8_t>(data.size()), Low16(address), data),
+        reply);
+}
+
+DevResult DeviceLink::DevEnterBootMode() {
+    // The boot loader request carries no checksum.
+    CommandReport request{};
+    request[ReportOffsets::kReportId] = kCommandReportId;
+    request[ReportOffsets::kCommand] = kEnterBootMode;
+    request[ReportOffsets::kLength] = kEnterBootMode;
+    return DevSendOnly(request);
+}
+
+int DeviceLink::DevGetActiveProfile() {
+    const int cached = state_.activeProfile;
+    if (cached >= 0) return cached;
+    StatusBlock status{};
+    if (DevReadStatus(status) != kDevOk) return -1;
+    const int profile = status[StatusFields::kActiveProfile];
+    if (profile >= static_cast<int>(kProfileCount))
+        return -1;  // never hand out a profile that does not exist
+    state_.activeProfile = profile;
+    return profile;
+}
+
+void DeviceLink::DevSetActiveProfile(int profile) {
+    if (profile < 0) return;
+    StatusBlock status{};
+    if (DevReadStatus(status) != kDevOk) return;
+    status[StatusFields::kActiveProfile] = static_cast<std::uint8_t>(profile);
+    const bool written = DevWriteStatus(status) == kDevOk;
+    state_.activeProfile = written ? status[StatusFields::kActiveProfile] : -1;
+}
+
+}  // namespace tarnix

@@ -1,0 +1,83 @@
+// The link to the keyboard's command interface: the open interface (CommandDevice), the lock
+// that serialises every exchange on it (DeviceLock), what is known about the keyboard
+// (DeviceState), and one operation per command. Every operation returns a DevResult and may be
+// called from any thread; batches and chunked transfers hold the lock only per exchange.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <span>
+
+#include "device/command_report.h"
+#include "device/device_state.h"
+#include "device/hid_device.h"
+
+namespace tarnix {
+
+struct ExchangeTimeouts {
+    int writeMs = 1000;
+    int readMs = 300;
+    int attempts = 4;
+};
+
+class DeviceLink {
+  public:
+    explicit DeviceLink(HidRoots roots = HidRoots::FromEnvironment());
+
+    HidDevice& CommandDevice() { return commandDevice_; }
+    std::mutex& DeviceLock() { return deviceLock_; }
+    DeviceState& State() { return state_; }
+    const DeviceState& State() const { return state_; }
+    const HidRoots& Roots() const { return roots_; }
+
+    // Sends one report (padded or cut to 64 bytes) and reads one reply; 1, 0 or -1 only.
+    DevResult DevTransact(std::span<const std::uint8_t> request, std::span<std::uint8_t> reply,
+                          std::size_t& bytesRead);
+    // Sends one report and reads nothing: 1 when the write completed, else 0.
+    DevResult DevSendOnly(std::span<const std::uint8_t> request);
+
+    DevResult DevBeginBatch();                           // command 1
+    DevResult DevEndBatch();                             // command 2
+    DevResult DevReadStatus(StatusBlock& block);         // command 3
+    DevResult DevWriteStatus(const StatusBlock& block);  // command 4
+    // Command 5: always copies the 56 payload bytes of the reply, whatever `length` asked for.
+    DevResult DevReadSettings(std::span<std::uint8_t, kCommandPayloadSize> out, std::uint8_t length,
+                              std::uint16_t address);
+    DevResult DevWriteSettings(std::span<const std::uint8_t> data, std::uint16_t address);  // 6
+    DevResult DevReadKeyBlock(std::span<std::uint8_t> out, unsigned profile);               // 7
+    DevResult DevWriteKeyBlock(std::span<const std::uint8_t> block, unsigned profile);      // 8
+    DevResult DevReadMacroImage(std::span<std::uint8_t> out);                               // 9
+    DevResult DevWriteMacroImage(std::span<const std::uint8_t> image);                      // 10
+    DevResult DevSimpleCommand(std::uint8_t command);                                       // 11-14
+    DevResult DevReadDefaultKeyBlock(std::span<std::uint8_t> out);                          // 15
+    DevResult DevReadKeyColors(std::span<std::uint8_t, kCommandPayloadSize> out,
+                               std::uint8_t length, unsigned firstKey, unsigned profile);  // 16
+    DevResult DevWriteKeyColors(std::span<const std::uint8_t> data, unsigned firstKey,
+                                unsigned profile);  // 17
+    DevResult DevEnterBootMode();                   // 0xEE
+
+    // The active profile 0-2 from the cache or the status block, -1 when it cannot be read.
+    int DevGetActiveProfile();
+    // Makes `profile` the keyboard's active profile; a negative profile does nothing.
+    void DevSetActiveProfile(int profile);
+
+    // Shorter timeouts for tests that exercise many timeouts.
+    void SetTimeouts(ExchangeTimeouts timeouts) { timeouts_ = timeouts; }
+
+  private:
+    enum class Direction { Read, Write };
+    DevResult Exchange(const CommandReport& request, CommandReport& reply);
+    DevResult Chunked(std::uint8_t command, Direction direction, std::uint32_t base,
+                      std::span<std::uint8_t> readBuffer, std::span<const std::uint8_t> writeBuffer,
+                      bool lengthIsKeyBlock);
+    void DiscardWaitingReports();
+
+    HidRoots roots_;
+    HidDevice commandDevice_;
+    std::mutex deviceLock_;
+    DeviceState state_;
+    ExchangeTimeouts timeouts_;
+};
+
+}  // namespace tarnix

@@ -1,0 +1,57 @@
+// What the program knows about the keyboard: shared between the connection monitor, which
+// writes it, and every other thread, which reads it.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <span>
+
+namespace tarnix {
+
+inline constexpr std::uint16_t kVendorId = 0x320F;
+inline constexpr std::uint16_t kProductFull = 0x5000;  // 128 key positions
+inline constexpr std::uint16_t kProductCompact = 0;    // 126 key positions
+inline constexpr std::size_t kStatusBlockSize = 44;
+inline constexpr std::size_t kMaxKeyBlockLength = 512;
+
+using StatusBlock = std::array<std::uint8_t, kStatusBlockSize>;
+using KeyBlock = std::array<std::uint8_t, kMaxKeyBlockLength>;
+
+struct KeyboardVariant {
+    unsigned keyCount;
+    unsigned keyBlockLength;
+};
+
+// The variant of a product id: 128 positions in 512 bytes, or 126 in 378 for product 0.
+KeyboardVariant VariantOf(std::uint16_t productId);
+
+// Fields of the keyboard's 44-byte status block.
+struct StatusFields {
+    static constexpr std::size_t kFirmwareVersion = 8;  // 16-bit little-endian
+    static constexpr std::size_t kActiveProfile = 10;
+    static constexpr std::size_t kMacroCapacityUnits = 11;  // units of 128 bytes
+    static constexpr std::size_t kModes = 12;               // 32 mode numbers; 0 and 0xFE are empty
+    static constexpr std::size_t kModeCount = 32;
+};
+
+class DeviceState {
+  public:
+    std::atomic<bool> devicePresent{false};
+    std::atomic<bool> firstConnectionHandled{false};
+    std::atomic<int> activeProfile{-1};  // 0-2, or -1 while unknown
+    std::atomic<unsigned> macroCapacity{0};
+    std::atomic<unsigned> keyCount{126};
+    std::atomic<unsigned> keyBlockLength{378};
+
+    KeyBlock DefaultKeyBlock() const;
+    // Replaces the start of the default key block with what the keyboard sent.
+    void SetDefaultKeyBlockStart(std::span<const std::uint8_t> bytes);
+
+  private:
+    mutable std::mutex defaultBlockMutex_;
+    KeyBlock defaultKeyBlock_{};
+};
+
+}  // namespace tarnix

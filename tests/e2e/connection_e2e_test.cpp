@@ -1,0 +1,159 @@
+// The connection monitor and the event listener against the simulator.
+#include <gtest/gtest.h>
+
+#include "device/connection_monitor.h"
+#include "device/event_listener.h"
+#include "recording_sinks.h"
+#include "simulator_process.h"
+#include "wait_until.h"
+
+namespace tarnix {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::RecordingPrompt;
+using testing::RecordingTray;
+using testing::RecordingWindow;
+using testing::SimulatorProcess;
+using testing::WaitUntil;
+using Kind = testing::WindowCall::Kind;
+
+class FixedTexts final : public TextLookup {
+  public:
+    std::string Text(std::string_view key) const override { return "text of " + std::string(key); }
+};
+
+class ConnectionE2e : public ::testing::Test {
+  protected:
+    explicit ConnectionE2e(std::vector<std::string> options = {})
+        : sim_(options), link_(sim_.Roots()) {}
+    void SetUp() override { TARNIX_REQUIRE_SIMULATOR(sim_); }
+    void StartMonitor() {
+        monitor_ = std::make_unique<ConnectionMonitor>(link_, window_, tray_, prompt_, texts_);
+        monitor_->Start();
+    }
+    bool WaitForProf() { return window_.WaitFor(Kind::Send, kMsgKeyboardFound); }
+
+    SimulatorProcess sim_;
+    DeviceLink link_;
+    RecordingWindow window_;
+    RecordingTray tray_;
+    RecordingPrompt prompt_;
+    FixedTexts texts_;
+    std::unique_ptr<ConnectionMonitor> monitor_;
+};
+
+TEST_F(ConnectionE2e, KeyboardPresentAtStartIsAnnouncedAndOpenedOnce) {
+    StartMonitor();
+    ASSERT_TRUE(window_.WaitFor(Kind::Post, kMsgOpen));
+    EXPECT_EQ(window_.Count(Kind::Send, kMsgKeyboardFound), 1);
+    EXPECT_TRUE(tray_.WaitFor(false, kIconPresent));
+    EXPECT_TRUE(link_.State().devicePresent);
+    EXPECT_EQ(link_.State().macroCapacity, 64u * 128);
+    const std::vector<std::string> requests = sim_.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0].substr(6, 2), "03") << "the probe pass reads the status block first";
+    EXPECT_TRUE(prompt_.shown.empty());
+
+    // Losing the keyboard: 18259, hidden window, absent icon, no known profile.
+    link_.State().activeProfile = 1;
+    const auto unplugged = std::chrono::steady_clock::now();
+    ASSERT_EQ(sim_.Control("unplug").substr(0, 2), "ok");
+    ASSERT_TRUE(window_.WaitFor(Kind::Send, kMsgKeyboardLost));
+    EXPECT_LT(std::chrono::steady_clock::now() - unplugged, 1s);
+    EXPECT_TRUE(window_.WaitFor(Kind::Hide, 0));
+    EXPECT_TRUE(tray_.WaitFor(false, kIconAbsent));
+    EXPECT_EQ(link_.State().activeProfile, -1);
+    EXPECT_FALSE(link_.State().devicePresent);
+
+    // Coming back: 'PROF' again, never a second 'OPEN'.
+    ASSERT_EQ(sim_.Control("plug").substr(0, 2), "ok");
+    ASSERT_TRUE(window_.WaitFor(Kind::Send, kMsgKeyboardFound, 2));
+    EXPECT_EQ(window_.Count(Kind::Post, kMsgOpen), 1);
+}
+
+TEST_F(ConnectionE2e, QuietStartAnnouncesWithoutOpening) {
+    link_.State().firstConnectionHandled = true;  // started with "/Start"
+    StartMonitor();
+    ASSERT_TRUE(WaitForProf());
+    EXPECT_TRUE(tray_.WaitFor(false, kIconPresent));
+    ASSERT_EQ(sim_.Control("unplug").substr(0, 2), "ok");
+    ASSERT_TRUE(window_.WaitFor(Kind::Send, kMsgKeyboardLost));
+    EXPECT_EQ(window_.Count(Kind::Post, kMsgOpen), 0);
+}
+
+TEST_F(ConnectionE2e, UnreadableDefaultKeyBlockIsReportedAndTheConnectionGoesOn) {
+    // Request 1 is the probe pass's status read; request 2 the first chunk of the default block.
+    ASSERT_EQ(sim_.Control("fault refuse 0xFF 2").substr(0, 2), "ok");
+    StartMonitor();
+    ASSERT_TRUE(WaitForProf());
+    ASSERT_EQ(prompt_.shown.size(), 1u);
+    EXPECT_EQ(prompt_.shown[0], "text of MAIN_DEFAULT_MATRIX_PROMPT");
+}
+
+class LatePlugE2e : public ConnectionE2e {
+  protected:
+    LatePlugE2e() : ConnectionE2e({"--unplugged"}) {}
+};
+
+TEST_F(LatePlugE2e, KeyboardPluggedInLaterIsAnnouncedButNotOpened) {
+    StartMonitor();
+    ASSERT_TRUE(WaitUntil([&] { return link_.State().firstConnectionHandled.load(); }));
+    EXPECT_EQ(window_.Count(Kind::Send, kMsgKeyboardFound), 0);
+    ASSERT_EQ(sim_.Control("plug").substr(0, 2), "ok");
+    ASSERT_TRUE(WaitForProf());
+    EXPECT_TRUE(tray_.WaitFor(false, kIconPresent));
+    ASSERT_EQ(sim_.Control("unplug").substr(0, 2), "ok");
+    ASSERT_TRUE(window_.WaitFor(Kind::Send, kMsgKeyboardLost));
+    EXPECT_EQ(window_.Count(Kind::Post, kMsgOpen), 0);
+}
+
+class CompactConnectionE2e : public ConnectionE2e {
+  protected:
+    CompactConnectionE2e() : ConnectionE2e({"--product", "0"}) {}
+};
+
+TEST_F(CompactConnectionE2e, VariantIsKnownBeforeProf) {
+    unsigned keyCount = 0;
+    unsigned keyBlockLength = 0;
+    window_.onSend = [&](unsigned message) {
+        if (message != kMsgKeyboardFound) return;
+        keyCount = link_.State().keyCount;
+        keyBlockLength = link_.State().keyBlockLength;
+    };
+    StartMonitor();
+    ASSERT_TRUE(WaitForProf());
+    EXPECT_EQ(keyCount, 126u);
+    EXPECT_EQ(keyBlockLength, 378u);
+}
+
+class EventListenerE2e : public ConnectionE2e {};
+
+TEST_F(EventListenerE2e, KeyboardEventsBecomeTimersAndIcons) {
+    EventListener listener(sim_.Roots(), window_, tray_);
+    listener.Start();
+    // The listener may still be opening the interface: repeat the first event until it lands.
+    ASSERT_TRUE(WaitUntil([&] {
+        sim_.Control("event 0x0401");
+        return window_.WaitFor(Kind::Timer, kTimerLightingReload, 1, 100ms);
+    }));
+    sim_.Control("event 0x0402");
+    EXPECT_TRUE(window_.WaitFor(Kind::Timer, kTimerKeyboardReset));
+    sim_.Control("event 0x1811");
+    EXPECT_TRUE(tray_.WaitFor(true, 0));
+    sim_.Control("event 0x1810");
+    EXPECT_TRUE(tray_.WaitFor(false, 0));
+
+    // After the keyboard left and came back, the listener finds it again.
+    sim_.Control("unplug");
+    sim_.Control("plug");
+    const int reloads = window_.Count(Kind::Timer, kTimerLightingReload);
+    EXPECT_TRUE(WaitUntil([&] {
+        sim_.Control("event 0x0401");
+        return window_.WaitFor(Kind::Timer, kTimerLightingReload, reloads + 1, 100ms);
+    }));
+    listener.Stop();  // ends the blocked read promptly
+}
+
+}  // namespace
+}  // namespace tarnix

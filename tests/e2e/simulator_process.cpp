@@ -1,0 +1,130 @@
+#include "simulator_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace tarnix::testing {
+namespace {
+
+constexpr auto kStartDeadline = std::chrono::seconds(15);
+constexpr auto kStopDeadline = std::chrono::seconds(10);
+
+// Reads lines from `fd` until one equals `wanted` or the deadline passes.
+bool WaitForLine(int fd, const std::string& wanted, std::chrono::steady_clock::duration within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    std::string line;
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, 100) <= 0) continue;
+        char c = 0;
+        if (::read(fd, &c, 1) != 1) return false;
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        if (line == wanted) return true;
+        line.clear();
+    }
+    return false;
+}
+
+bool WaitForExit(pid_t pid, std::chrono::steady_clock::duration within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string HexOf(const std::uint8_t* bytes, std::size_t size) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (std::size_t i = 0; i < size; ++i) {
+        hex += kDigits[bytes[i] >> 4];
+        hex += kDigits[bytes[i] & 0x0F];
+    }
+    return hex;
+}
+
+SimulatorProcess::SimulatorProcess(const std::vector<std::string>& options) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarnix-sim-XXXXXX").string();
+    folder_ = ::mkdtemp(pattern.data());
+    int toChild[2];
+    int fromChild[2];
+    if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) return;
+    std::vector<std::string> arguments = {TARNIX_SIM_PATH, folder_};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::dup2(toChild[0], STDIN_FILENO);
+        ::dup2(fromChild[1], STDOUT_FILENO);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    stdinFd_ = toChild[1];
+    ready_ = pid_ > 0 && WaitForLine(fromChild[0], "ready", kStartDeadline);
+    ::close(fromChild[0]);
+}
+
+SimulatorProcess::~SimulatorProcess() {
+    if (stdinFd_ >= 0) ::close(stdinFd_);  // end of input: the simulator unmounts and exits
+    if (pid_ > 0 && !WaitForExit(pid_, kStopDeadline)) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+std::string SimulatorProcess::Control(const std::string& command) const {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = folder_ + "/control";
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    std::string answer;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string line = command + "\n";
+        if (::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size())) {
+            char c = 0;
+            while (::read(fd, &c, 1) == 1 && c != '\n')
+                answer += c;
+        }
+    }
+    ::close(fd);
+    return answer;
+}
+
+std::vector<std::string> SimulatorProcess::Requests() const {
+    std::ifstream log(folder_ + "/requests.log");
+    std::vector<std::string> lines;
+    std::size_t index = 0;
+    for (std::string line; std::getline(log, line); ++index) {
+        if (index >= skipped_) lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace tarnix::testing
