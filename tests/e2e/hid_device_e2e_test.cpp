@@ -6,6 +6,7 @@
 
 #include "device/command_report.h"
 #include "device/hid_device.h"
+#include "device/interface_match.h"
 #include "simulator_process.h"
 
 namespace tarnix {
@@ -51,6 +52,17 @@ TEST_F(HidDeviceE2e, ReportsIdentityAndCapabilitiesOfEachInterface) {
         EXPECT_EQ(device_.Capabilities().inputReportLength, e.inputLength);
     }
     EXPECT_EQ(device_.Capabilities().outputReportLength, 64);
+}
+
+TEST_F(HidDeviceE2e, EachRoleTakesOnlyItsOwnInterface) {
+    const std::string decoy = sim_.Folder() + "/dev/hidraw0";
+    const std::string events = sim_.Folder() + "/dev/hidraw1";
+    EXPECT_FALSE(OpenKeyboardInterface(device_, decoy, KeyboardInterface::Command));
+    EXPECT_FALSE(OpenKeyboardInterface(device_, decoy, KeyboardInterface::Event));
+    EXPECT_FALSE(OpenKeyboardInterface(device_, events, KeyboardInterface::Command));
+    EXPECT_FALSE(device_.IsOpen()) << "a refused interface is closed again";
+    EXPECT_TRUE(OpenKeyboardInterface(device_, events, KeyboardInterface::Event));
+    EXPECT_TRUE(OpenKeyboardInterface(device_, sim_.CommandNode(), KeyboardInterface::Command));
 }
 
 TEST_F(HidDeviceE2e, OpeningAVanishedPathFailsAndTheNextOpenWorks) {
