@@ -10,13 +10,35 @@ struct Modifier {
     std::uint8_t bit;
 };
 constexpr std::array<Modifier, 8> kModifiers = {{
-    {29, 0x01}, {42, 0x02}, {56, 0x04}, {347, 0x08}, {285, 0x10}, {54, 0x20}, {312, 0x40}, {348, 0x80},
+    {29, 0x01},
+    {42, 0x02},
+    {56, 0x04},
+    {347, 0x08},
+    {285, 0x10},
+    {54, 0x20},
+    {312, 0x40},
+    {348, 0x80},
 }};
 
 constexpr std::array<MediaKey, kMediaKeyCount> kMediaKeys = {{
-    {0x0183, 365}, {0x00CD, 290}, {0x00B7, 292}, {0x00B6, 272}, {0x00B5, 281}, {0x00EA, 302},
-    {0x00E9, 304}, {0x00E2, 288}, {0x0223, 306}, {0x0227, 359}, {0x0226, 360}, {0x0224, 362},
-    {0x0225, 361}, {0x022A, 358}, {0x0221, 357}, {0x0194, 363}, {0x0192, 289}, {0x018A, 364},
+    {0x0183, 365},
+    {0x00CD, 290},
+    {0x00B7, 292},
+    {0x00B6, 272},
+    {0x00B5, 281},
+    {0x00EA, 302},
+    {0x00E9, 304},
+    {0x00E2, 288},
+    {0x0223, 306},
+    {0x0227, 359},
+    {0x0226, 360},
+    {0x0224, 362},
+    {0x0225, 361},
+    {0x022A, 358},
+    {0x0221, 357},
+    {0x0194, 363},
+    {0x0192, 289},
+    {0x018A, 364},
 }};
 
 enum EntryKind : std::uint8_t {
@@ -73,7 +95,9 @@ DeviceKeyEntry EncodeKey(KeyCode key) {
             break;
     }
     const DeviceUsage usage = DeviceUsageOf(key);
-    const std::uint8_t code = usage.kind == DeviceUsageKind::Keyboard ? static_cast<std::uint8_t>(usage.code) : std::uint8_t{0};
+    const std::uint8_t code = usage.kind == DeviceUsageKind::Keyboard
+                                  ? static_cast<std::uint8_t>(usage.code)
+                                  : std::uint8_t{0};
     return {kKindKeyboard, kSubKey, code};
 }
 
@@ -100,7 +124,8 @@ KeyAssignment AssignmentOfEntry(DeviceKeyEntry entry) {
             break;
         case kKindConsumer:
             for (int row = 0; row < kMediaKeyCount; ++row) {
-                if (kMediaKeys[static_cast<std::size_t>(row)].usage == (entry.sub | entry.value << 8)) {
+                if (kMediaKeys[static_cast<std::size_t>(row)].usage ==
+                    (entry.sub | entry.value << 8)) {
                     assignment.type = AssignMedia;
                     assignment.value = static_cast<std::uint32_t>(row);
                     break;
@@ -126,7 +151,8 @@ KeyAssignment AssignmentOfEntry(DeviceKeyEntry entry) {
 }  // namespace
 
 AssignmentLayer LayerOf(AssignmentTable& table, int layer) {
-    return AssignmentLayer(table.data() + static_cast<std::size_t>(layer) * kLayerRecordCount, kLayerRecordCount);
+    return AssignmentLayer(table.data() + static_cast<std::size_t>(layer) * kLayerRecordCount,
+                           kLayerRecordCount);
 }
 
 DeviceKeyEntry EntryAt(std::span<const std::uint8_t> block, unsigned position) {
@@ -143,7 +169,9 @@ void StoreEntry(std::span<std::uint8_t> block, unsigned position, DeviceKeyEntry
     block[at + 2] = entry.value;
 }
 
-const std::array<MediaKey, kMediaKeyCount>& MediaKeyTable() { return kMediaKeys; }
+const std::array<MediaKey, kMediaKeyCount>& MediaKeyTable() {
+    return kMediaKeys;
+}
 
 std::uint16_t GKeyCodeOfIndex(int index) {
     if (index >= 256 && index <= 264) return static_cast<std::uint16_t>(0x0301 + index - 256);
@@ -156,14 +184,17 @@ KeyCode DecodeKeyEntry(DeviceKeyEntry entry) {
         case kKindMouse:
             return MouseKeyOf(entry.sub, entry.value);
         case kKindKeyboard:
-            if (entry.sub == kSubKey) return KeyCodeFromDeviceUsage({DeviceUsageKind::Keyboard, entry.value});
+            if (entry.sub == kSubKey)
+                return KeyCodeFromDeviceUsage({DeviceUsageKind::Keyboard, entry.value});
             return ModifierOfLowestBit(entry.value);
         case kKindConsumer:
             return KeyCodeFromDeviceUsage(
-                {DeviceUsageKind::Consumer, static_cast<std::uint16_t>(entry.sub | entry.value << 8)});
+                {DeviceUsageKind::Consumer,
+                 static_cast<std::uint16_t>(entry.sub | entry.value << 8)});
         case kKindSystem:
             return KeyCodeFromDeviceUsage(
-                {DeviceUsageKind::SystemControl, static_cast<std::uint16_t>(entry.sub | entry.value << 8)});
+                {DeviceUsageKind::SystemControl,
+                 static_cast<std::uint16_t>(entry.sub | entry.value << 8)});
         case kKindGKey:
             // Only G-keys 1-18 exist; another number names no key.
             if (entry.sub != kSubGKey || entry.value < 1 || entry.value > kGKeyCount) return kNoKey;
@@ -182,15 +213,19 @@ DeviceKeyEntry EncodeAssignment(const KeyAssignment& assignment, DeviceKeyEntry 
         case AssignKey:
             return EncodeKey(static_cast<KeyCode>(assignment.value));
         case AssignMacro:
-            return {kKindFunction, kSubPlayMacro, static_cast<std::uint8_t>(macroPosition(assignment.value))};
+            return {kKindFunction, kSubPlayMacro,
+                    static_cast<std::uint8_t>(macroPosition(assignment.value))};
         case AssignStopMacro:
             return {kKindFunction, kSubStopMacro, 0};
         case AssignMedia: {
-            const std::uint16_t usage = assignment.value < kMediaKeyCount ? kMediaKeys[assignment.value].usage : 0;
-            return {kKindConsumer, static_cast<std::uint8_t>(usage & 0xFF), static_cast<std::uint8_t>(usage >> 8)};
+            const std::uint16_t usage =
+                assignment.value < kMediaKeyCount ? kMediaKeys[assignment.value].usage : 0;
+            return {kKindConsumer, static_cast<std::uint8_t>(usage & 0xFF),
+                    static_cast<std::uint8_t>(usage >> 8)};
         }
         case AssignFunction:
-            return {kKindFunction, kSubKeyboardFunction, static_cast<std::uint8_t>(assignment.value & 0xFF)};
+            return {kKindFunction, kSubKeyboardFunction,
+                    static_cast<std::uint8_t>(assignment.value & 0xFF)};
         case AssignDisabled:
         case AssignText:
         default:
@@ -199,8 +234,10 @@ DeviceKeyEntry EncodeAssignment(const KeyAssignment& assignment, DeviceKeyEntry 
 }
 
 void ResetLayer(AssignmentLayer layer) {
-    for (KeyAssignment& record : layer) record = {};
-    for (int index = 256; index < 256 + kGKeyCount; ++index) layer[index].gKeyCode = GKeyCodeOfIndex(index);
+    for (KeyAssignment& record : layer)
+        record = {};
+    for (int index = 256; index < 256 + kGKeyCount; ++index)
+        layer[index].gKeyCode = GKeyCodeOfIndex(index);
 }
 
 void ResetAssignmentTable(AssignmentTable& table) {

@@ -32,7 +32,7 @@ struct KeyAssignment {
     std::uint16_t type = AssignDefault;
     std::uint16_t gKeyCode = 0;  // the G-key code, or a macro's cycle count
     std::uint32_t value = 0;
-    std::uint32_t mark = 0;      // selection mark, kept and archived only
+    std::uint32_t mark = 0;  // selection mark, kept and archived only
     std::uint32_t reserved = 0;
     bool operator==(const KeyAssignment&) const = default;
 };

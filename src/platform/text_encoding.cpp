@@ -139,6 +139,14 @@ std::string EncodeText(std::string_view utf8, TextEncoding encoding) {
     std::string out;
     out.reserve(2 + utf8.size() * 2);
     AppendUtf16Unit(out, 0xFEFF, littleEndian);
+    for (char16_t unit : Utf8ToUtf16(utf8))
+        AppendUtf16Unit(out, unit, littleEndian);
+    return out;
+}
+
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         char32_t c = kReplacement;
@@ -146,13 +154,24 @@ std::string EncodeText(std::string_view utf8, TextEncoding encoding) {
         pos += length == 0 ? 1 : length;
         if (length == 0) c = kReplacement;
         if (c >= 0x10000) {
-            AppendUtf16Unit(out, 0xD800 + ((c - 0x10000) >> 10), littleEndian);
-            AppendUtf16Unit(out, 0xDC00 + ((c - 0x10000) & 0x3FF), littleEndian);
+            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
         } else {
-            AppendUtf16Unit(out, c, littleEndian);
+            out += static_cast<char16_t>(c);
         }
     }
     return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view utf16) {
+    std::string bytes;
+    bytes.reserve(2 + utf16.size() * 2);
+    bytes += "\xFF\xFE";
+    for (char16_t unit : utf16) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return DecodeUtf16(bytes, true);
 }
 
 std::string_view Utf8Prefix(std::string_view utf8, std::size_t maxCodePoints) {

@@ -25,6 +25,10 @@ std::string SanitizeUtf8(std::string_view bytes);
 // The first `maxCodePoints` code points of valid UTF-8 text.
 std::string_view Utf8Prefix(std::string_view utf8, std::size_t maxCodePoints);
 
+// Conversions between valid UTF-8 and UTF-16 text (malformed input becomes U+FFFD).
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
 // Appends the UTF-8 form of a code point (U+FFFD for surrogates and values beyond U+10FFFF).
 void AppendUtf8(std::string& out, char32_t codePoint);
 
