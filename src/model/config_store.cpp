@@ -1,0 +1,7 @@
+#include "model/config_store.h"
+
+namespace tarnix {
+
+ConfigStore::ConfigStore() : config_(FreshConfig()) {}
+
+}  // namespace tarnix

@@ -1,0 +1,101 @@
+#include "model/key_map_writer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/user_prompt.h"
+#include "ui/text/text_lookup.h"
+
+namespace tarnix {
+namespace {
+
+// The keyboard reads position 107 from position 99, so every block carries 99's entry there.
+constexpr unsigned kMirroredPosition = 107;
+constexpr unsigned kMirrorSource = 99;
+
+}  // namespace
+
+KeyBlock EncodeKeyBlock(const AssignmentTable& table, int profile,
+                        std::span<const MacroRecord> macros, const KeyBlock& defaultBlock,
+                        unsigned keyCount, bool& playsMacro) {
+    KeyBlock block = defaultBlock;
+    const MacroPositionLookup macroPosition = [&](std::uint32_t id) {
+        return MacroPositionOf(macros, id);
+    };
+    for (unsigned position = 0; position < keyCount; ++position) {
+        const DeviceKeyEntry defaultEntry = EntryAt(defaultBlock, position);
+        const KeyCode key = DecodeKeyEntry(defaultEntry);
+        if (key == kNoKey) continue;
+        const KeyAssignment& record = table[static_cast<std::size_t>(profile) * kLayerRecordCount +
+                                            static_cast<std::size_t>(KeyIndexOf(key))];
+        playsMacro = playsMacro || record.type == AssignMacro;
+        StoreEntry(block, position, EncodeAssignment(record, defaultEntry, macroPosition));
+    }
+    StoreEntry(block, kMirroredPosition, EntryAt(block, kMirrorSource));
+    return block;
+}
+
+bool KeyMapWriter::WriteKeyMaps(bool allProfiles) {
+    std::lock_guard commitLock(store.CommitLock());
+    const CommittedConfig* committed = store.Committed();
+    DeviceState& state = link.State();
+    if (committed == nullptr) return false;
+    const MacroImageSizes sizes = MacroImageSizesOf(committed->macros);
+    const std::size_t capacity = state.macroCapacity;
+    if (sizes.withoutNames > capacity) {
+        prompt.ShowMessage(texts.Text("EXTRA_MACRO_TOO_LONG"), PromptButtons::Ok,
+                           {.topmost = true});
+        return false;
+    }
+    const bool withNames = sizes.withNames <= capacity;
+    allProfiles = allProfiles || store.fullWriteRequest;
+
+    std::vector<int> profiles = {0, 1, 2};
+    if (!allProfiles) {
+        // With no active profile known there is no profile to write, and the macro image alone
+        // would move the macros under the keys of every profile: nothing is sent.
+        const int active = link.DevGetActiveProfile();
+        if (active < 0) return false;
+        profiles = {active};
+    }
+    const std::vector<std::uint8_t> image = BuildMacroImage(committed->macros, withNames);
+    const KeyBlock defaultBlock = state.DefaultKeyBlock();
+    const unsigned keyCount = state.keyCount;
+    const unsigned blockLength = state.keyBlockLength;
+    bool playsMacro = false;
+    std::vector<KeyBlock> blocks;
+    for (int profile : profiles) {
+        blocks.push_back(EncodeKeyBlock(committed->block.table, profile, committed->macros,
+                                        defaultBlock, keyCount, playsMacro));
+    }
+
+    link.DevBeginBatch();
+    link.DevWriteMacroImage(image);
+    DevResult last = kDevNoReply;
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+        last = link.DevWriteKeyBlock(std::span(blocks[i]).first(blockLength),
+                                     static_cast<unsigned>(profiles[i]));
+    }
+    link.DevEndBatch();
+    if (!withNames && playsMacro) {
+        prompt.ShowMessage(texts.Text("EXTRA_PROFILE_SPACE_TIGHT"), PromptButtons::Ok,
+                           {.topmost = true});
+    }
+    store.fullWriteRequest = false;
+    return last == kDevOk;
+}
+
+bool KeyMapWriter::CommitConfig(bool allProfiles) {
+    std::lock_guard configLock(store.ConfigLock());
+    std::lock_guard commitLock(store.CommitLock());
+    KeyboardConfig& config = store.Config();
+    auto committed = std::make_unique<CommittedConfig>();
+    committed->block = config.block;
+    WriteArchiveHeader(committed->block.header, static_cast<std::uint16_t>(config.macros.size()),
+                       static_cast<std::uint32_t>(config.TextBytes()));
+    committed->macros = config.macros;
+    store.SetCommitted(std::move(committed));
+    return WriteKeyMaps(allProfiles);
+}
+
+}  // namespace tarnix
