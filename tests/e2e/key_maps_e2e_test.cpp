@@ -1,0 +1,229 @@
+// Writing and reading whole configurations against the simulator.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "cli/keyboard_session.h"
+#include "fake_texts.h"
+#include "model/archive_file.h"
+#include "model/key_map_writer.h"
+#include "model/keyboard_sync.h"
+#include "platform/user_prompt.h"
+#include "simulator_process.h"
+#include "temp_folder.h"
+
+namespace tarnix {
+namespace {
+
+using testing::SimulatorProcess;
+
+class RecordingPrompt final : public UserPrompt {
+  public:
+    PromptAnswer ShowMessage(std::string_view text, PromptButtons, PromptOptions) override {
+        shown.emplace_back(text);
+        return PromptAnswer::Ok;
+    }
+    std::vector<std::string> shown;
+};
+
+class NullView final : public KeyButtonView {
+  public:
+    void ShowAssignment(int, const ButtonDescription& description) override {
+        lastShown = description;
+    }
+    void SetPendingChanges(bool value) override { pending = value; }
+    ButtonDescription lastShown;
+    bool pending = true;
+};
+
+std::vector<std::uint8_t> FromHex(const std::string& hex) {
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
+MacroRecord Macro(std::uint16_t id, std::size_t nameLength, std::size_t actions) {
+    MacroRecord macro;
+    macro.id = id;
+    macro.cycleCount = 1;
+    macro.SetName(std::u16string(nameLength, u'm'));
+    macro.actionCount = static_cast<std::uint16_t>(actions);
+    for (std::size_t i = 0; i < actions; ++i)
+        macro.actions[i] = {10, 30, static_cast<std::uint16_t>(i % 2)};
+    return macro;
+}
+
+class KeyMapsE2e : public ::testing::Test {
+  protected:
+    explicit KeyMapsE2e(std::vector<std::string> options = {})
+        : sim_(options),
+          link_(sim_.Roots()),
+          files_(folder_.File("data"), folder_.File("Skins/UserDengColor_")) {}
+
+    void SetUp() override {
+        TARNIX_REQUIRE_SIMULATOR(sim_);
+        ASSERT_TRUE(ConnectKeyboard(link_));
+        KeyBlock defaults{};
+        ASSERT_EQ(
+            link_.DevReadDefaultKeyBlock(std::span(defaults).first(link_.State().keyBlockLength)),
+            kDevOk);
+        link_.State().SetDefaultKeyBlockStart(defaults);
+        StatusBlock status{};
+        ASSERT_EQ(link_.DevReadStatus(status), kDevOk);
+        link_.State().macroCapacity = status[StatusFields::kMacroCapacityUnits] * 128u;
+        sim_.ClearRequests();
+    }
+    std::vector<std::uint8_t> Dump(const std::string& what) {
+        return FromHex(sim_.Control("dump " + what).substr(3));
+    }
+    std::vector<std::string> KeyBlockWrites() {
+        std::vector<std::string> writes;
+        for (const std::string& request : sim_.Requests()) {
+            if (request.substr(6, 2) == "08") writes.push_back(request);
+        }
+        return writes;
+    }
+    KeyMapWriter Writer() { return {store_, link_, prompt_, texts_}; }
+    ModelServices Services() { return {store_, link_, texts_, prompt_, view_, files_}; }
+    bool Commit(bool allProfiles) {
+        std::lock_guard lock(store_.ConfigLock());
+        return Writer().CommitConfig(allProfiles);
+    }
+
+    testing::TempFolder folder_;
+    SimulatorProcess sim_;
+    DeviceLink link_;
+    ConfigStore store_;
+    RecordingPrompt prompt_;
+    NullView view_;
+    ProfileSettingsFiles files_;
+    const testing::FakeTexts texts_{
+        testing::FakeTexts::Table{{"EXTRA_MACRO_TOO_LONG", "too long"},
+                                  {"EXTRA_PROFILE_SPACE_TIGHT", "no names"},
+                                  {"MACRO_NEW_PREFIX", "Macro"},
+                                  {"MAIN_PROMPT_INPORT", "not restored"},
+                                  {"PROFILE_FORMAT_ERROR", "bad %s"}}};
+};
+
+TEST_F(KeyMapsE2e, ApplyWritesTheActiveProfileOnlyUnlessAllAreAsked) {
+    link_.DevSetActiveProfile(1);
+    store_.Config().Table()[512 + 30] = {AssignKey, 0, 48, 0, 0};  // A plays B in profile 2
+    sim_.ClearRequests();
+    ASSERT_TRUE(Commit(false));
+    std::vector<std::string> writes = KeyBlockWrites();
+    ASSERT_EQ(writes.size(), 10u) << "one 512-byte block";
+    EXPECT_EQ(writes[0].substr(10, 4), "0002") << "at 512: profile 2";
+    const std::vector<std::uint8_t> block = Dump("keyblock 1");
+    EXPECT_EQ(std::vector<std::uint8_t>(block.begin() + 64 * 3, block.begin() + 64 * 3 + 3),
+              (std::vector<std::uint8_t>{2, 2, 0x05}))
+        << "position 64 (A) sends B";
+
+    store_.fullWriteRequest = true;
+    sim_.ClearRequests();
+    ASSERT_TRUE(Commit(false));
+    EXPECT_EQ(KeyBlockWrites().size(), 30u) << "three blocks";
+    EXPECT_FALSE(store_.fullWriteRequest);
+    for (const char* profile : {"keyblock 0", "keyblock 1", "keyblock 2"}) {
+        const std::vector<std::uint8_t> sent = Dump(profile);
+        EXPECT_TRUE(std::equal(sent.begin() + 297, sent.begin() + 300, sent.begin() + 321))
+            << profile;
+    }
+}
+
+TEST_F(KeyMapsE2e, NothingIsSentWithoutAKnownActiveProfile) {
+    link_.State().devicePresent = false;
+    link_.State().activeProfile = -1;
+    EXPECT_FALSE(Commit(false));
+    link_.State().devicePresent = true;
+    EXPECT_TRUE(sim_.Requests().empty());
+}
+
+class SmallMemoryE2e : public KeyMapsE2e {
+  protected:
+    SmallMemoryE2e() : KeyMapsE2e({"--macro-capacity-units", "1"}) {}  // 128 bytes
+};
+
+TEST_F(SmallMemoryE2e, MacroImageSizeDecidesNamesAndWhetherAnythingGoes) {
+    store_.Config().Table()[30] = {AssignMacro, 1, 1, 0, 0};
+    // With names: 16 + 2 + 4 + 4 x 20 + 2 x 13 = 128, exactly the capacity.
+    store_.Config().macros = {Macro(1, 13, 20)};
+    ASSERT_TRUE(Commit(true));
+    EXPECT_TRUE(prompt_.shown.empty());
+    EXPECT_EQ(Dump("macro")[6], 1) << "names sent";
+
+    store_.Config().macros = {Macro(1, 14, 20)};  // 130 bytes with names, 102 without
+    ASSERT_TRUE(Commit(true));
+    ASSERT_EQ(prompt_.shown.size(), 1u);
+    EXPECT_EQ(prompt_.shown[0], "no names");
+    EXPECT_EQ(Dump("macro")[6], 0);
+
+    prompt_.shown.clear();
+    store_.Config().macros = {Macro(1, 0, 28)};  // 134 bytes even without names
+    sim_.ClearRequests();
+    EXPECT_FALSE(Commit(true));
+    ASSERT_EQ(prompt_.shown.size(), 1u);
+    EXPECT_EQ(prompt_.shown[0], "too long");
+    EXPECT_TRUE(sim_.Requests().empty());
+}
+
+TEST_F(KeyMapsE2e, LoadFromKeyboardReadsBackWhatWasWritten) {
+    store_.Config().Table()[512 + 30] = {AssignKey, 0, 48, 0, 0};
+    store_.Config().Table()[2 * 512 + 256] = {AssignMacro, 0x0301, 2, 0, 0};  // G1 of profile 3
+    store_.Config().macros = {Macro(1, 3, 2), Macro(2, 4, 4)};
+    ASSERT_TRUE(Commit(true));
+
+    ModelServices services = Services();
+    store_.Replace(FreshConfig());
+    LoadFromKeyboard(services);
+    std::lock_guard lock(store_.ConfigLock());
+    const KeyboardConfig& loaded = store_.Config();
+    EXPECT_EQ(loaded.Table()[512 + 30], (KeyAssignment{AssignKey, 0, 48, 0, 0}));
+    EXPECT_EQ(loaded.Table()[2 * 512 + 256], (KeyAssignment{AssignMacro, 0x0301, 2, 0, 0}));
+    ASSERT_EQ(loaded.macros.size(), 2u);
+    EXPECT_EQ(loaded.macros[1].Name(), u"mmmm");
+    EXPECT_EQ(loaded.macros[1].Actions().size(), 4u);
+    EXPECT_FALSE(view_.pending);
+    EXPECT_TRUE(std::filesystem::exists(WorkingArchivePath(files_.DataFolder())));
+}
+
+TEST_F(KeyMapsE2e, KeyboardWithoutMacroImageGivesNoMacros) {
+    const std::string path = folder_.File("snapshot.fwc");
+    ASSERT_TRUE(SnapshotKeyboard(link_, texts_, path));
+    std::unique_ptr<KeyboardConfig> snapshot = LoadArchive(path);
+    ASSERT_TRUE(snapshot);
+    EXPECT_TRUE(snapshot->macros.empty());
+    EXPECT_EQ(snapshot->Table()[30].type, AssignDefault);
+    EXPECT_EQ(snapshot->Table()[256].gKeyCode, 0x0301);
+}
+
+TEST_F(KeyMapsE2e, RestoreWritesEverythingAndABadFileChangesNothing) {
+    std::unique_ptr<KeyboardConfig> backup = FreshConfig();
+    backup->Table()[2 * 512 + 30] = {AssignKey, 0, 48, 0, 0};
+    const std::string good = folder_.File("good.fwc");
+    ASSERT_TRUE(WriteArchive(good, *backup));
+    ModelServices services = Services();
+    ASSERT_TRUE(RestoreArchive(services, good));
+    EXPECT_EQ(Dump("keyblock 2")[64 * 3 + 2], 0x05) << "profile 3's A now sends B";
+    EXPECT_FALSE(view_.pending);
+
+    store_.Config().Table()[30] = {AssignKey, 0, 46, 0, 0};
+    // A file whose header passes every check but whose text lies outside its pool.
+    backup->Table()[40] = {AssignText, 0, 0, 0, 0};
+    backup->texts[40] = {true, u"hello"};
+    std::vector<std::uint8_t> bytes = SerializeArchive(*backup);
+    bytes[64 + 16 * 40 + 4] = 200;
+    const std::string bad = folder_.File("bad.fwc");
+    folder_.Write("bad.fwc", std::string(bytes.begin(), bytes.end()));
+    sim_.ClearRequests();
+    prompt_.shown.clear();
+    EXPECT_FALSE(RestoreArchive(services, bad));
+    EXPECT_EQ(store_.Config().Table()[30].value, 46u) << "the configuration stays as it was";
+    EXPECT_TRUE(sim_.Requests().empty());
+    ASSERT_EQ(prompt_.shown.size(), 1u);
+    EXPECT_EQ(prompt_.shown[0], "not restored");
+}
+
+}  // namespace
+}  // namespace tarnix
