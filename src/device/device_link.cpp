@@ -80,7 +80,7 @@ DevResult DeviceLink::DevSendOnly(std::span<const std::uint8_t> request) {
 }
 
 DevResult DeviceLink::Exchange(const CommandReport& request, CommandReport& reply) {
-    SettleBefore(request[ReportOffsets::kCommand]);
+    if (state_.devicePresent) SettleBefore(request[ReportOffsets::kCommand]);
     reply.fill(0);
     std::size_t bytesRead = 0;
     const DevResult result = DevTransact(request, reply, bytesRead);

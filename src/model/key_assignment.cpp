@@ -77,23 +77,7 @@ KeyCode ModifierOfLowestBit(std::uint8_t bits) {
 }
 
 DeviceKeyEntry EncodeKey(KeyCode key) {
-    for (const Modifier& modifier : kModifiers) {
-        if (modifier.key == key) return {kKindKeyboard, kSubModifier, modifier.bit};
-    }
-    switch (key) {
-        case kMouseLeft:
-            return {kKindMouse, kSubButton, 1};
-        case kMouseRight:
-            return {kKindMouse, kSubButton, 2};
-        case kMouseMiddle:
-            return {kKindMouse, kSubButton, 4};
-        case kWheelUp:
-            return {kKindMouse, kSubWheel, 0x01};
-        case kWheelDown:
-            return {kKindMouse, kSubWheel, 0xFF};
-        default:
-            break;
-    }
+    if (const std::optional<DeviceKeyEntry> entry = ModifierOrMouseEntry(key)) return *entry;
     const DeviceUsage usage = DeviceUsageOf(key);
     const std::uint8_t code = usage.kind == DeviceUsageKind::Keyboard
                                   ? static_cast<std::uint8_t>(usage.code)
@@ -149,6 +133,26 @@ KeyAssignment AssignmentOfEntry(DeviceKeyEntry entry) {
 }
 
 }  // namespace
+
+std::optional<DeviceKeyEntry> ModifierOrMouseEntry(KeyCode key) {
+    for (const Modifier& modifier : kModifiers) {
+        if (modifier.key == key) return DeviceKeyEntry{kKindKeyboard, kSubModifier, modifier.bit};
+    }
+    switch (key) {
+        case kMouseLeft:
+            return DeviceKeyEntry{kKindMouse, kSubButton, 1};
+        case kMouseRight:
+            return DeviceKeyEntry{kKindMouse, kSubButton, 2};
+        case kMouseMiddle:
+            return DeviceKeyEntry{kKindMouse, kSubButton, 4};
+        case kWheelUp:
+            return DeviceKeyEntry{kKindMouse, kSubWheel, 0x01};
+        case kWheelDown:
+            return DeviceKeyEntry{kKindMouse, kSubWheel, 0xFF};
+        default:
+            return std::nullopt;
+    }
+}
 
 AssignmentLayer LayerOf(AssignmentTable& table, int layer) {
     return AssignmentLayer(table.data() + static_cast<std::size_t>(layer) * kLayerRecordCount,

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 
 #include "model/key_code.h"
@@ -67,6 +68,10 @@ inline constexpr int kKeyboardFunctionCount = 11;
 
 // The G-key code of record index 256-273 (0x0301-0x0309, 0x1301-0x1309), 0 elsewhere.
 std::uint16_t GKeyCodeOfIndex(int index);
+
+// The entry of a modifier (02 01 bit) or of a mouse button or wheel step (01 01 n, 01 05 +-1),
+// the same in key maps and in macros; nothing for any other key.
+std::optional<DeviceKeyEntry> ModifierOrMouseEntry(KeyCode key);
 
 // The key an entry stands for, 0 when none.
 KeyCode DecodeKeyEntry(DeviceKeyEntry entry);

@@ -15,13 +15,6 @@ constexpr std::uint16_t kDelayUnitMs = 10;
 constexpr std::uint16_t kDelayMask = 0x0FFF;
 constexpr std::uint16_t kPressBit = 0x8000;
 
-struct ModifierBit {
-    KeyCode key;
-    std::uint8_t bit;
-};
-constexpr ModifierBit kModifierBits[] = {{29, 0x01},  {42, 0x02}, {56, 0x04},  {347, 0x08},
-                                         {285, 0x10}, {54, 0x20}, {312, 0x40}, {348, 0x80}};
-
 std::uint16_t ReadU16(std::span<const std::uint8_t> bytes, std::size_t at) {
     return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
 }
@@ -72,31 +65,15 @@ DeviceKeyEntry MacroEntryOf(KeyCode key) {
         case DeviceUsageKind::SystemControl:
             return {4, code, 0};
         case DeviceUsageKind::Mouse:
-            switch (code) {
-                case 0xF1:
-                    return {1, 1, 1};
-                case 0xF2:
-                    return {1, 1, 2};
-                case 0xF3:
-                    return {1, 1, 4};
-                case 0xF4:
-                    return {1, 5, 0x01};
-                case 0xF5:
-                    return {1, 5, 0xFF};
-                default:
-                    return {};
-            }
+            return ModifierOrMouseEntry(key).value_or(DeviceKeyEntry{});
         case DeviceUsageKind::Keyboard: {
-            if (code >= 0xC0 && code <= 0xD1) {
+            if (code >= 0xC0 && code <= 0xD1) {  // media keys travel as their consumer usage
                 const std::uint16_t consumer =
                     ConsumerUsageTable()[code - kFirstConsumerDeviceCode].usage;
                 return {3, static_cast<std::uint8_t>(consumer & 0xFF),
                         static_cast<std::uint8_t>(consumer >> 8)};
             }
-            for (const ModifierBit& modifier : kModifierBits) {
-                if (modifier.key == key) return {2, 1, modifier.bit};
-            }
-            return {2, 2, code};
+            return ModifierOrMouseEntry(key).value_or(DeviceKeyEntry{2, 2, code});
         }
         default:
             return {};

@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "model/default_key_block.h"
+#include "model/key_assignment.h"
 #include "model/key_table.h"
 
 namespace tarnix {
@@ -35,6 +37,18 @@ TEST(KeyButtonTable, LayoutKeysAndGKeys) {
     EXPECT_EQ(GKeyControlId(6), 1140);
     EXPECT_EQ(GKeyControlId(9), 1143);
     EXPECT_EQ(GKeyLayoutKey(9), "FUNC_G9");
+}
+
+TEST(BuiltInDefaultKeyBlock, EveryButtonsKeyDecodesAtItsPosition) {
+    const KeyBlock block = BuiltInDefaultKeyBlock();
+    for (const KeyButton& button : KeyButtonTable()) {
+        EXPECT_EQ(DecodeKeyEntry(EntryAt(block, static_cast<unsigned>(button.keyPosition))),
+                  button.keyCode)
+            << button.keyCode;
+    }
+    EXPECT_EQ(EntryAt(block, 64), (DeviceKeyEntry{2, 2, 0x04}));
+    EXPECT_EQ(EntryAt(block, 105), (DeviceKeyEntry{2, 1, 0x01})) << "left Ctrl as a modifier";
+    EXPECT_EQ(EntryAt(block, kFnKeyPosition), DeviceKeyEntry{});
 }
 
 }  // namespace
