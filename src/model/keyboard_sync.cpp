@@ -69,6 +69,15 @@ void LoadFromKeyboard(ModelServices& services) {
     services.view.SetPendingChanges(false);
 }
 
+bool ReloadWorkingArchive(ConfigStore& store, const ProfileSettingsFiles& files) {
+    files.EnsureDataFolder();
+    std::unique_ptr<KeyboardConfig> loaded = LoadArchive(WorkingArchivePath(files.DataFolder()));
+    if (!loaded) return false;
+    std::lock_guard lock(store.ConfigLock());
+    store.Replace(std::move(loaded));
+    return true;
+}
+
 bool BackupArchive(ConfigStore& store, const std::string& path) {
     std::lock_guard lock(store.ConfigLock());
     return WriteArchive(path, store.Config());

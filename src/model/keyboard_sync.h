@@ -33,6 +33,10 @@ bool SnapshotKeyboard(DeviceLink& link, const TextLookup& texts, const std::stri
 // keyboard that cannot be read gives a fresh one. Buttons are described anew; Apply is disabled.
 void LoadFromKeyboard(ModelServices& services);
 
+// Discards changes not yet applied: the working archive replaces the working configuration.
+// When it cannot be loaded, the configuration stays as it is and the result is false.
+bool ReloadWorkingArchive(ConfigStore& store, const ProfileSettingsFiles& files);
+
 // The working configuration to an archive file.
 bool BackupArchive(ConfigStore& store, const std::string& path);
 

@@ -6,6 +6,7 @@
 #include "fake_texts.h"
 #include "model/archive_file.h"
 #include "model/archive_format.h"
+#include "model/keyboard_sync.h"
 #include "platform/user_prompt.h"
 #include "temp_folder.h"
 
@@ -195,6 +196,20 @@ TEST_F(ArchiveFileTest, WorkingArchiveIsSavedOnlyWhenItExists) {
     ASSERT_TRUE(MakeFreshArchive(working));
     EXPECT_EQ(TempFolder::Read(working).size(), 32832u);
     EXPECT_TRUE(SaveWorkingArchive(working, *config));
+}
+
+TEST_F(ArchiveFileTest, DiscardingChangesReloadsTheWorkingArchiveOrKeepsWhatIsThere) {
+    const ProfileSettingsFiles files(folder_.File("data"), folder_.File("Skins/UserDengColor_"));
+    ConfigStore store;
+    store.Config().Table()[30] = {AssignKey, 0, 48, 0, 0};
+    EXPECT_FALSE(ReloadWorkingArchive(store, files)) << "no working archive yet";
+    EXPECT_EQ(store.Config().Table()[30].type, AssignKey);
+
+    std::unique_ptr<KeyboardConfig> applied = FreshConfig();
+    applied->Table()[30] = {AssignFunction, 0, 2, 0, 0};
+    ASSERT_TRUE(WriteArchive(WorkingArchivePath(files.DataFolder()), *applied));
+    EXPECT_TRUE(ReloadWorkingArchive(store, files));
+    EXPECT_EQ(store.Config().Table()[30].type, AssignFunction);
 }
 
 }  // namespace
