@@ -109,7 +109,7 @@ void BM_ApplyOneProfile(benchmark::State& state) {
     link.DevGetActiveProfile();
     ConfigStore store;
     store.Replace(LargeConfig(10));
-    store.Config().macros.resize(20);  // an image of about 1.9 KB: 35 chunks
+    store.Config().macros.resize(20);  // an image of 2,536 bytes: 46 chunks
     QuietPrompt prompt;
     NoTexts texts;
     KeyMapWriter writer{store, link, prompt, texts};

@@ -3,6 +3,7 @@
 
 #include "device/connection_monitor.h"
 #include "device/event_listener.h"
+#include "recording_prompt.h"
 #include "recording_sinks.h"
 #include "simulator_process.h"
 #include "wait_until.h"
@@ -53,7 +54,7 @@ TEST_F(ConnectionE2e, KeyboardPresentAtStartIsAnnouncedAndOpenedOnce) {
     const std::vector<std::string> requests = sim_.Requests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests[0].substr(6, 2), "03") << "the probe pass reads the status block first";
-    EXPECT_TRUE(prompt_.shown.empty());
+    EXPECT_TRUE(prompt_.Shown().empty());
 
     // Losing the keyboard: 18259, hidden window, absent icon, no known profile.
     link_.State().activeProfile = 1;
@@ -87,8 +88,8 @@ TEST_F(ConnectionE2e, UnreadableDefaultKeyBlockIsReportedAndTheConnectionGoesOn)
     ASSERT_EQ(sim_.Control("fault refuse 0xFF 2").substr(0, 2), "ok");
     StartMonitor();
     ASSERT_TRUE(WaitForProf());
-    ASSERT_EQ(prompt_.shown.size(), 1u);
-    EXPECT_EQ(prompt_.shown[0], "text of MAIN_DEFAULT_MATRIX_PROMPT");
+    ASSERT_EQ(prompt_.Shown().size(), 1u);
+    EXPECT_EQ(prompt_.Shown()[0], "text of MAIN_DEFAULT_MATRIX_PROMPT");
 }
 
 class LatePlugE2e : public ConnectionE2e {

@@ -22,21 +22,6 @@ unsigned AddressOf(const std::string& hexLine) {
     return ByteOf(hexLine, 5) | ByteOf(hexLine, 6) << 8;
 }
 
-std::vector<std::uint8_t> FromHex(const std::string& hex) {
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-        bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    }
-    return bytes;
-}
-
-// The bytes of a "dump" answer ("ok <hex>").
-std::vector<std::uint8_t> Dump(const SimulatorProcess& sim, const std::string& what) {
-    const std::string answer = sim.Control("dump " + what);
-    EXPECT_EQ(answer.substr(0, 3), "ok ") << answer;
-    return answer.size() > 3 ? FromHex(answer.substr(3)) : std::vector<std::uint8_t>{};
-}
-
 class DeviceLinkE2e : public ::testing::Test {
   protected:
     explicit DeviceLinkE2e(std::vector<std::string> options = {})
@@ -71,16 +56,16 @@ TEST_F(DeviceLinkE2e, NothingIsSentWithoutAKeyboard) {
 TEST_F(DeviceLinkE2e, ReadsMatchTheKeyboardsMemory) {
     StatusBlock status{};
     ASSERT_EQ(link_.DevReadStatus(status), kDevOk);
-    EXPECT_EQ(std::vector<std::uint8_t>(status.begin(), status.end()), Dump(sim_, "status"));
+    EXPECT_EQ(std::vector<std::uint8_t>(status.begin(), status.end()), sim_.Dump("status"));
 
     KeyBlock block{};
     ASSERT_EQ(link_.DevReadKeyBlock(block, 1), kDevOk);
-    EXPECT_EQ(std::vector<std::uint8_t>(block.begin(), block.end()), Dump(sim_, "keyblock 1"));
+    EXPECT_EQ(std::vector<std::uint8_t>(block.begin(), block.end()), sim_.Dump("keyblock 1"));
 
     // The last lighting record lies 84 bytes in; the read always returns 56 bytes.
     std::array<std::uint8_t, kCommandPayloadSize> settings{};
     ASSERT_EQ(link_.DevReadSettings(settings, 56, 84), kDevOk);
-    const std::vector<std::uint8_t> lighting = Dump(sim_, "lighting");
+    const std::vector<std::uint8_t> lighting = sim_.Dump("lighting");
     ASSERT_EQ(lighting.size(), 126u);
     EXPECT_TRUE(std::equal(lighting.begin() + 84, lighting.end(), settings.begin()));
 }
@@ -97,7 +82,7 @@ TEST_F(DeviceLinkE2e, KeyBlockTravelsInChunksAtTheProfilesAddress) {
         EXPECT_EQ(ByteOf(requests[i], 4), i < 9 ? 56u : 8u);
         EXPECT_EQ(AddressOf(requests[i]), 1024 + 56 * i) << "profile 2 of a 512-byte keyboard";
     }
-    EXPECT_EQ(Dump(sim_, "keyblock 2"), std::vector<std::uint8_t>(block.begin(), block.end()));
+    EXPECT_EQ(sim_.Dump("keyblock 2"), std::vector<std::uint8_t>(block.begin(), block.end()));
 }
 
 TEST_F(DeviceLinkE2e, ChunkLengthsFollowTheTotal) {
@@ -148,14 +133,14 @@ TEST_F(DeviceLinkE2e, ALateReplyIsNeverTakenForTheNextOne) {
 
     std::array<std::uint8_t, kCommandPayloadSize> settings{};
     ASSERT_EQ(link_.DevReadSettings(settings, 56, 0), kDevOk);
-    const std::vector<std::uint8_t> lighting = Dump(sim_, "lighting");
+    const std::vector<std::uint8_t> lighting = sim_.Dump("lighting");
     EXPECT_TRUE(std::equal(settings.begin(), settings.end(), lighting.begin()))
         << "not the stale status reply";
 }
 
 TEST_F(DeviceLinkE2e, ActiveProfileIsWrittenThroughTheStatusBlock) {
     link_.DevSetActiveProfile(2);
-    EXPECT_EQ(Dump(sim_, "status")[10], 2);
+    EXPECT_EQ(sim_.Dump("status")[10], 2);
     sim_.ClearRequests();
     EXPECT_EQ(link_.DevGetActiveProfile(), 2);
     EXPECT_TRUE(sim_.Requests().empty()) << "answered from the cache";
@@ -183,7 +168,7 @@ TEST_F(CompactKeyboardE2e, KeyBlocksAre378Bytes) {
     const std::vector<std::string> requests = sim_.Requests();
     ASSERT_EQ(requests.size(), 7u) << "6 x 56 + 42 bytes";
     EXPECT_EQ(ByteOf(requests[6], 4), 42u);
-    EXPECT_EQ(std::vector<std::uint8_t>(block.begin(), block.begin() + 378), Dump(sim_, "default"));
+    EXPECT_EQ(std::vector<std::uint8_t>(block.begin(), block.begin() + 378), sim_.Dump("default"));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "model/archive_file.h"
 #include "model/key_map_writer.h"
 #include "model/keyboard_sync.h"
-#include "platform/user_prompt.h"
+#include "recording_prompt.h"
 #include "simulator_process.h"
 #include "temp_folder.h"
 
@@ -16,15 +16,6 @@ namespace tarnix {
 namespace {
 
 using testing::SimulatorProcess;
-
-class RecordingPrompt final : public UserPrompt {
-  public:
-    PromptAnswer ShowMessage(std::string_view text, PromptButtons, PromptOptions) override {
-        shown.emplace_back(text);
-        return PromptAnswer::Ok;
-    }
-    std::vector<std::string> shown;
-};
 
 class NullView final : public KeyButtonView {
   public:
@@ -35,14 +26,6 @@ class NullView final : public KeyButtonView {
     ButtonDescription lastShown;
     bool pending = true;
 };
-
-std::vector<std::uint8_t> FromHex(const std::string& hex) {
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-        bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    }
-    return bytes;
-}
 
 MacroRecord Macro(std::uint16_t id, std::size_t nameLength, std::size_t actions) {
     MacroRecord macro;
@@ -75,9 +58,6 @@ class KeyMapsE2e : public ::testing::Test {
         link_.State().macroCapacity = status[StatusFields::kMacroCapacityUnits] * 128u;
         sim_.ClearRequests();
     }
-    std::vector<std::uint8_t> Dump(const std::string& what) {
-        return FromHex(sim_.Control("dump " + what).substr(3));
-    }
     std::vector<std::string> KeyBlockWrites() {
         std::vector<std::string> writes;
         for (const std::string& request : sim_.Requests()) {
@@ -96,7 +76,7 @@ class KeyMapsE2e : public ::testing::Test {
     SimulatorProcess sim_;
     DeviceLink link_;
     ConfigStore store_;
-    RecordingPrompt prompt_;
+    testing::RecordingPrompt prompt_;
     NullView view_;
     ProfileSettingsFiles files_;
     const testing::FakeTexts texts_{
@@ -115,7 +95,7 @@ TEST_F(KeyMapsE2e, ApplyWritesTheActiveProfileOnlyUnlessAllAreAsked) {
     std::vector<std::string> writes = KeyBlockWrites();
     ASSERT_EQ(writes.size(), 10u) << "one 512-byte block";
     EXPECT_EQ(writes[0].substr(10, 4), "0002") << "at 512: profile 2";
-    const std::vector<std::uint8_t> block = Dump("keyblock 1");
+    const std::vector<std::uint8_t> block = sim_.Dump("keyblock 1");
     EXPECT_EQ(std::vector<std::uint8_t>(block.begin() + 64 * 3, block.begin() + 64 * 3 + 3),
               (std::vector<std::uint8_t>{2, 2, 0x05}))
         << "position 64 (A) sends B";
@@ -126,7 +106,7 @@ TEST_F(KeyMapsE2e, ApplyWritesTheActiveProfileOnlyUnlessAllAreAsked) {
     EXPECT_EQ(KeyBlockWrites().size(), 30u) << "three blocks";
     EXPECT_FALSE(store_.fullWriteRequest);
     for (const char* profile : {"keyblock 0", "keyblock 1", "keyblock 2"}) {
-        const std::vector<std::uint8_t> sent = Dump(profile);
+        const std::vector<std::uint8_t> sent = sim_.Dump(profile);
         EXPECT_TRUE(std::equal(sent.begin() + 297, sent.begin() + 300, sent.begin() + 321))
             << profile;
     }
@@ -150,21 +130,21 @@ TEST_F(SmallMemoryE2e, MacroImageSizeDecidesNamesAndWhetherAnythingGoes) {
     // With names: 16 + 2 + 4 + 4 x 20 + 2 x 13 = 128, exactly the capacity.
     store_.Config().macros = {Macro(1, 13, 20)};
     ASSERT_TRUE(Commit(true));
-    EXPECT_TRUE(prompt_.shown.empty());
-    EXPECT_EQ(Dump("macro")[6], 1) << "names sent";
+    EXPECT_TRUE(prompt_.Shown().empty());
+    EXPECT_EQ(sim_.Dump("macro")[6], 1) << "names sent";
 
     store_.Config().macros = {Macro(1, 14, 20)};  // 130 bytes with names, 102 without
     ASSERT_TRUE(Commit(true));
-    ASSERT_EQ(prompt_.shown.size(), 1u);
-    EXPECT_EQ(prompt_.shown[0], "no names");
-    EXPECT_EQ(Dump("macro")[6], 0);
+    ASSERT_EQ(prompt_.Shown().size(), 1u);
+    EXPECT_EQ(prompt_.Shown()[0], "no names");
+    EXPECT_EQ(sim_.Dump("macro")[6], 0);
 
-    prompt_.shown.clear();
+    prompt_.Clear();
     store_.Config().macros = {Macro(1, 0, 28)};  // 134 bytes even without names
     sim_.ClearRequests();
     EXPECT_FALSE(Commit(true));
-    ASSERT_EQ(prompt_.shown.size(), 1u);
-    EXPECT_EQ(prompt_.shown[0], "too long");
+    ASSERT_EQ(prompt_.Shown().size(), 1u);
+    EXPECT_EQ(prompt_.Shown()[0], "too long");
     EXPECT_TRUE(sim_.Requests().empty());
 }
 
@@ -205,7 +185,7 @@ TEST_F(KeyMapsE2e, RestoreWritesEverythingAndABadFileChangesNothing) {
     ASSERT_TRUE(WriteArchive(good, *backup));
     ModelServices services = Services();
     ASSERT_TRUE(RestoreArchive(services, good));
-    EXPECT_EQ(Dump("keyblock 2")[64 * 3 + 2], 0x05) << "profile 3's A now sends B";
+    EXPECT_EQ(sim_.Dump("keyblock 2")[64 * 3 + 2], 0x05) << "profile 3's A now sends B";
     EXPECT_FALSE(view_.pending);
 
     store_.Config().Table()[30] = {AssignKey, 0, 46, 0, 0};
@@ -217,12 +197,12 @@ TEST_F(KeyMapsE2e, RestoreWritesEverythingAndABadFileChangesNothing) {
     const std::string bad = folder_.File("bad.fwc");
     folder_.Write("bad.fwc", std::string(bytes.begin(), bytes.end()));
     sim_.ClearRequests();
-    prompt_.shown.clear();
+    prompt_.Clear();
     EXPECT_FALSE(RestoreArchive(services, bad));
     EXPECT_EQ(store_.Config().Table()[30].value, 46u) << "the configuration stays as it was";
     EXPECT_TRUE(sim_.Requests().empty());
-    ASSERT_EQ(prompt_.shown.size(), 1u);
-    EXPECT_EQ(prompt_.shown[0], "not restored");
+    ASSERT_EQ(prompt_.Shown().size(), 1u);
+    EXPECT_EQ(prompt_.Shown()[0], "not restored");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Stand-ins for the main window, the tray icon and message boxes that record what the device
+// Stand-ins for the main window and the tray icon that record what the device
 // threads ask of them, so tests can wait for it.
 #pragma once
 
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/main_window_sink.h"
-#include "platform/user_prompt.h"
 
 namespace tarnix::testing {
 
@@ -94,19 +93,6 @@ class RecordingTray final : public TrayIconState {
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::vector<std::pair<bool, int>> calls_;
-};
-
-class RecordingPrompt final : public UserPrompt {
-  public:
-    PromptAnswer ShowMessage(std::string_view text, PromptButtons, PromptOptions) override {
-        std::lock_guard lock(mutex_);
-        shown.emplace_back(text);
-        return PromptAnswer::Ok;
-    }
-    std::vector<std::string> shown;
-
-  private:
-    std::mutex mutex_;
 };
 
 }  // namespace tarnix::testing

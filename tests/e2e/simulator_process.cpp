@@ -117,6 +117,16 @@ std::string SimulatorProcess::Control(const std::string& command) const {
     return answer;
 }
 
+std::vector<std::uint8_t> SimulatorProcess::Dump(const std::string& what) const {
+    const std::string answer = Control("dump " + what);
+    std::vector<std::uint8_t> bytes;
+    if (!answer.starts_with("ok ")) return bytes;
+    for (std::size_t i = 3; i + 1 < answer.size(); i += 2) {
+        bytes.push_back(static_cast<std::uint8_t>(std::stoul(answer.substr(i, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
 std::vector<std::string> SimulatorProcess::Requests() const {
     std::ifstream log(folder_ + "/requests.log");
     std::vector<std::string> lines;

@@ -26,6 +26,8 @@ class SimulatorProcess {
 
     // Sends one control command and returns the answer line ("ok ..." or "error ...").
     std::string Control(const std::string& command) const;
+    // The bytes of a memory area ("dump AREA [PROFILE]"); empty when the simulator refused.
+    std::vector<std::uint8_t> Dump(const std::string& what) const;
     // The requests the keyboard received since the last ClearRequests, as lower-case hex lines.
     std::vector<std::string> Requests() const;
     void ClearRequests() { skipped_ += Requests().size(); }

@@ -7,7 +7,7 @@
 #include "model/archive_file.h"
 #include "model/archive_format.h"
 #include "model/keyboard_sync.h"
-#include "platform/user_prompt.h"
+#include "recording_prompt.h"
 #include "temp_folder.h"
 
 namespace tarnix {
@@ -15,15 +15,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using testing::TempFolder;
-
-class CountingPrompt final : public UserPrompt {
-  public:
-    PromptAnswer ShowMessage(std::string_view text, PromptButtons, PromptOptions) override {
-        shown.emplace_back(text);
-        return PromptAnswer::Ok;
-    }
-    std::vector<std::string> shown;
-};
 
 Bytes HeaderBytes(const Bytes& archive) {
     return Bytes(archive.begin(), archive.begin() + 32);
@@ -133,7 +124,7 @@ class ArchiveFileTest : public ::testing::Test {
         return folder_.Write(name, std::string(bytes.begin(), bytes.end()));
     }
     TempFolder folder_;
-    CountingPrompt prompt_;
+    testing::RecordingPrompt prompt_;
     const testing::FakeTexts texts_{
         testing::FakeTexts::Table{{"PROFILE_FORMAT_ERROR", "Not an archive: %s"}}};
 };
@@ -164,14 +155,14 @@ TEST_F(ArchiveFileTest, ValidationResultsAndMessages) {
         {"flag 2", badFlag, kArchiveInvalid, ArchiveCheck::Flag, true},
     };
     for (const Case& c : cases) {
-        prompt_.shown.clear();
+        prompt_.Clear();
         const std::string path = Write(std::string(c.name) + ".fwc", c.bytes);
         const ArchiveValidation validation = ValidateArchive(path, texts_, prompt_);
         EXPECT_EQ(validation.result, c.result) << c.name;
         EXPECT_EQ(validation.check, c.check) << c.name;
-        EXPECT_EQ(prompt_.shown.size(), c.message ? 1u : 0u) << c.name;
-        if (c.message && !prompt_.shown.empty()) {
-            EXPECT_EQ(prompt_.shown[0], "Not an archive: " + path);
+        EXPECT_EQ(prompt_.Shown().size(), c.message ? 1u : 0u) << c.name;
+        if (c.message && !prompt_.Shown().empty()) {
+            EXPECT_EQ(prompt_.Shown()[0], "Not an archive: " + path);
         }
     }
     EXPECT_EQ(ValidateArchive(folder_.File("absent.fwc"), texts_, prompt_).result, kArchiveInvalid);

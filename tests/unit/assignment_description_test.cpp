@@ -6,7 +6,7 @@
 
 #include "fake_texts.h"
 #include "model/macro_store.h"
-#include "platform/user_prompt.h"
+#include "recording_prompt.h"
 
 namespace tarnix {
 namespace {
@@ -31,19 +31,6 @@ class RecordingView final : public KeyButtonView {
     void SetPendingChanges(bool value) override { pending = value; }
     std::map<int, ButtonDescription> shown;
     bool pending = false;
-};
-
-class ScriptedPrompt final : public UserPrompt {
-  public:
-    explicit ScriptedPrompt(PromptAnswer answer) : answer_(answer) {}
-    PromptAnswer ShowMessage(std::string_view, PromptButtons, PromptOptions) override {
-        ++asked;
-        return answer_;
-    }
-    int asked = 0;
-
-  private:
-    PromptAnswer answer_;
 };
 
 MacroRecord StoredMacro(std::uint16_t id, std::u16string_view name) {
@@ -93,18 +80,18 @@ TEST(ResetProfileKeys, ClearsTheShownButtonsOfOneProfile) {
 TEST(MacroInUseCheck, FindsPlayingKeysInEveryLayer) {
     ConfigStore store;
     store.Config().Table()[3 * 512 + 40] = {AssignMacro, 1, 5, 0, 0};  // the spare layer
-    ScriptedPrompt no(PromptAnswer::No);
+    testing::RecordingPrompt no(PromptAnswer::No);
     EXPECT_FALSE(MacroInUseCheck(store, no, kTexts, StoredMacro(5, u"m")));
-    EXPECT_EQ(no.asked, 1);
+    EXPECT_EQ(no.Shown().size(), 1u);
     EXPECT_TRUE(store.fullWriteRequest) << "set whatever the answer";
 
     store.fullWriteRequest = false;
-    ScriptedPrompt yes(PromptAnswer::Yes);
+    testing::RecordingPrompt yes(PromptAnswer::Yes);
     EXPECT_TRUE(MacroInUseCheck(store, yes, kTexts, StoredMacro(6, u"unused")));
     MacroRecord fresh = StoredMacro(5, u"new");
     fresh.newFlag = 1;
     EXPECT_TRUE(MacroInUseCheck(store, yes, kTexts, fresh));
-    EXPECT_EQ(yes.asked, 0);
+    EXPECT_EQ(yes.Shown().size(), 0u);
     EXPECT_FALSE(store.fullWriteRequest);
 }
 

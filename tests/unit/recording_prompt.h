@@ -1,0 +1,35 @@
+// A UserPrompt that records the texts it was asked to show and gives one answer to all.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/user_prompt.h"
+
+namespace tarnix::testing {
+
+class RecordingPrompt final : public UserPrompt {
+  public:
+    explicit RecordingPrompt(PromptAnswer answer = PromptAnswer::Ok) : answer_(answer) {}
+    PromptAnswer ShowMessage(std::string_view text, PromptButtons, PromptOptions) override {
+        std::lock_guard lock(mutex_);
+        shown_.emplace_back(text);
+        return answer_;
+    }
+    std::vector<std::string> Shown() const {
+        std::lock_guard lock(mutex_);
+        return shown_;
+    }
+    void Clear() {
+        std::lock_guard lock(mutex_);
+        shown_.clear();
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> shown_;
+    PromptAnswer answer_;
+};
+
+}  // namespace tarnix::testing
