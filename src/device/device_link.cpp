@@ -28,6 +28,8 @@ enum Command : std::uint8_t {
 constexpr unsigned kProfileCount = 3;
 constexpr unsigned kKeyColorBytesPerProfile = 512;
 constexpr std::chrono::milliseconds kSettleDelay{10};
+// Another process holds the keyboard for at most one exchange (1000 + 300 ms).
+constexpr std::chrono::milliseconds kOtherProcessWait{2000};
 // Bounds the discarding of stale reports, so a keyboard that floods us cannot hold a caller.
 constexpr int kMaxDiscardedReports = 64;
 
@@ -45,6 +47,15 @@ void SettleBefore(std::uint8_t command) {
 
 DeviceLink::DeviceLink(HidRoots roots) : roots_(roots), commandDevice_(std::move(roots)) {}
 
+bool DeviceLink::LockOutOtherProcesses() {
+    if (!processLock_ || processLockNode_ != commandDevice_.Path()) {
+        processLockNode_ = commandDevice_.Path();
+        processLock_ =
+            std::make_unique<InterprocessLock>(InterprocessLock::LockFileFor(processLockNode_));
+    }
+    return processLock_->Acquire(kOtherProcessWait);
+}
+
 void DeviceLink::DiscardWaitingReports() {
     CommandReport stale{};
     std::size_t read = 0;
@@ -60,12 +71,16 @@ DevResult DeviceLink::DevTransact(std::span<const std::uint8_t> request,
     std::copy_n(request.begin(), std::min(request.size(), report.size()), report.begin());
     for (int attempt = 1; attempt <= timeouts_.attempts; ++attempt) {
         std::lock_guard lock(deviceLock_);
+        if (!LockOutOtherProcesses()) return kDevWriteFailed;
         // A reply that came after its read timed out would otherwise be taken for the reply to
         // this request, and every later reply would be one behind.
         DiscardWaitingReports();
         std::size_t written = 0;
-        if (!commandDevice_.Write(report, written, timeouts_.writeMs)) return kDevWriteFailed;
-        if (commandDevice_.Read(reply, bytesRead, timeouts_.readMs)) return kDevOk;
+        const bool sent = commandDevice_.Write(report, written, timeouts_.writeMs);
+        const bool answered = sent && commandDevice_.Read(reply, bytesRead, timeouts_.readMs);
+        processLock_->Release();
+        if (!sent) return kDevWriteFailed;
+        if (answered) return kDevOk;
     }
     return kDevNoReply;
 }
@@ -75,8 +90,11 @@ DevResult DeviceLink::DevSendOnly(std::span<const std::uint8_t> request) {
     CommandReport report{};
     std::copy_n(request.begin(), std::min(request.size(), report.size()), report.begin());
     std::lock_guard lock(deviceLock_);
+    if (!LockOutOtherProcesses()) return kDevNoReply;
     std::size_t written = 0;
-    return commandDevice_.Write(report, written, timeouts_.writeMs) ? kDevOk : kDevNoReply;
+    const bool sent = commandDevice_.Write(report, written, timeouts_.writeMs);
+    processLock_->Release();
+    return sent ? kDevOk : kDevNoReply;
 }
 
 DevResult DeviceLink::Exchange(const CommandReport& request, CommandReport& reply) {

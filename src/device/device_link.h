@@ -6,12 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 
 #include "device/command_report.h"
 #include "device/device_state.h"
 #include "device/hid_device.h"
+#include "platform/interprocess_lock.h"
 
 namespace tarnix {
 
@@ -72,12 +74,17 @@ class DeviceLink {
                       std::span<std::uint8_t> readBuffer, std::span<const std::uint8_t> writeBuffer,
                       bool lengthIsKeyBlock);
     void DiscardWaitingReports();
+    // Takes the lock that keeps other processes off the keyboard for one exchange; the caller
+    // holds DeviceLock.
+    bool LockOutOtherProcesses();
 
     HidRoots roots_;
     HidDevice commandDevice_;
     std::mutex deviceLock_;
     DeviceState state_;
     ExchangeTimeouts timeouts_;
+    std::unique_ptr<InterprocessLock> processLock_;
+    std::string processLockNode_;
 };
 
 }  // namespace tarnix

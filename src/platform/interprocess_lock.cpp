@@ -1,0 +1,54 @@
+#include "platform/interprocess_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+namespace tarnix {
+
+std::string InterprocessLock::LockFileFor(const std::string& nodePath) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string folder = runtime != nullptr && runtime[0] == '/'
+                                   ? runtime
+                                   : "/tmp/tarnix-" + std::to_string(::getuid());
+    char name[64];
+    std::snprintf(name, sizeof name, "/tarnix-device-%016zx.lock",
+                  std::hash<std::string>{}(nodePath));
+    if (folder.starts_with("/tmp/tarnix-")) ::mkdir(folder.c_str(), 0700);
+    return folder + name;
+}
+
+InterprocessLock::InterprocessLock(std::string lockFile) : lockFile_(std::move(lockFile)) {}
+
+InterprocessLock::~InterprocessLock() {
+    Release();
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool InterprocessLock::Acquire(std::chrono::milliseconds timeout) {
+    if (fd_ < 0) fd_ = ::open(lockFile_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) return false;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) return false;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    held_ = true;
+    return true;
+}
+
+void InterprocessLock::Release() {
+    if (!held_) return;
+    ::flock(fd_, LOCK_UN);
+    held_ = false;
+}
+
+}  // namespace tarnix
