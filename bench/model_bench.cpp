@@ -102,10 +102,6 @@ void BM_ApplyOneProfile(benchmark::State& state) {
         state.SkipWithError("simulator not available");
         return;
     }
-    KeyBlock defaults{};
-    link.DevReadDefaultKeyBlock(defaults);
-    link.State().SetDefaultKeyBlockStart(defaults);
-    link.State().macroCapacity = 64 * 128;
     link.DevGetActiveProfile();
     ConfigStore store;
     store.Replace(LargeConfig(10));

@@ -1,5 +1,6 @@
 // A short session with the keyboard for a command-line tool: finds the command interface
-// among the hidraw nodes and opens it, without the connection monitor's thread.
+// among the hidraw nodes and reads what the connection monitor reads when the keyboard arrives,
+// without the monitor's thread.
 #pragma once
 
 #include <optional>
@@ -9,8 +10,9 @@
 
 namespace tarnix {
 
-// Opens the keyboard's command interface on `link`; the node's path, or nothing when no
-// keyboard is connected.
+// Opens the keyboard's command interface on `link` and reads its default key block (the
+// built-in one stays when that fails) and its macro capacity; the node's path, or nothing when
+// no keyboard is connected.
 std::optional<std::string> ConnectKeyboard(DeviceLink& link);
 
 }  // namespace tarnix

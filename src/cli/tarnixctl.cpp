@@ -2,64 +2,90 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "cli/keyboard_session.h"
-#include "platform/paths.h"
-#include "platform/settings_store.h"
-#include "ui/text/language.h"
-#include "ui/text/system_language.h"
+#include "cli/commands.h"
 
 namespace tarnix {
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: tarnixctl status\n"
-    "  status   whether the keyboard is connected, its variant, firmware, active profile,\n"
-    "           macro capacity and lighting modes\n";
+struct Command {
+    std::string_view name;
+    int (*run)(CliEnvironment&, Arguments);
+    std::string_view help;
+};
 
-int PrintStatus() {
-    DeviceLink link;
-    const std::optional<std::string> node = ConnectKeyboard(link);
-    if (!node) {
-        std::printf("Keyboard: not connected\n");
-        return 1;
-    }
-    StatusBlock status{};
-    if (link.DevReadStatus(status) != kDevOk) {
-        std::fprintf(stderr, "tarnixctl: the keyboard at %s did not answer\n", node->c_str());
-        return 1;
-    }
-    const DeviceState& state = link.State();
-    const unsigned firmware =
-        status[StatusFields::kFirmwareVersion] | status[StatusFields::kFirmwareVersion + 1] << 8;
-    std::printf("Keyboard: connected (%s)\n", node->c_str());
-    std::printf("Product: 0x%04X (%u key positions, %u-byte key blocks)\n",
-                link.CommandDevice().Attributes().productId, state.keyCount.load(),
-                state.keyBlockLength.load());
-    std::printf("Firmware version: %u (0x%04X)\n", firmware, firmware);
-    std::printf("Active profile: %u\n", status[StatusFields::kActiveProfile] + 1u);
-    std::printf("Macro capacity: %u bytes\n", status[StatusFields::kMacroCapacityUnits] * 128u);
+constexpr Command kCommands[] = {
+    {"status", StatusCommand,
+     "usage: tarnixctl status [--json]\n"
+     "Whether the keyboard is connected; its product id and variant (key positions, key block\n"
+     "length), firmware version, active profile, macro capacity and lighting modes.\n"
+     "  --json  one JSON document instead of text\n"},
+    {"backup", BackupCommand,
+     "usage: tarnixctl backup FILE\n"
+     "Reads the keyboard's three key maps and its macros into the archive FILE (.fwc).\n"},
+    {"restore", RestoreCommand,
+     "usage: tarnixctl restore FILE\n"
+     "Checks the archive FILE, makes it the working configuration and writes its macros and\n"
+     "all three key maps to the keyboard.\n"},
+    {"validate", ValidateCommand,
+     "usage: tarnixctl validate FILE\n"
+     "Checks the header of the archive FILE: prints \"valid\" or the check that failed (magic,\n"
+     "header size, fixed values, total size, record count, macro count, flag, size sum,\n"
+     "checksum, too short, cannot open).\n"},
+    {"profile", ProfileCommand,
+     "usage: tarnixctl profile [1|2|3]\n"
+     "Prints the keyboard's active profile, or makes the given profile active.\n"},
+};
 
-    SettingsStore settings(SettingsStore::DefaultPath());
-    const AppPaths paths = AppPaths::FromExecutable(ExecutablePath());
-    const Language language(paths.programFolder, settings, SystemDefaultLanguageId);
-    const int index = language.GetLanguageIndex();
-    std::printf("Lighting modes:\n");
-    for (std::size_t i = 0; i < StatusFields::kModeCount; ++i) {
-        const unsigned mode = status[StatusFields::kModes + i];
-        if (mode == 0 || mode == 0xFE) continue;
-        std::printf("  %2u  %s\n", mode,
-                    language.GetLangModeText(std::to_string(mode), index).c_str());
+constexpr std::string_view kOverview =
+    "usage: tarnixctl COMMAND [ARGUMENTS]\n"
+    "Configures a Tarnix keyboard from a terminal.\n\n"
+    "Commands:\n"
+    "  status [--json]      the keyboard's state\n"
+    "  backup FILE          the keyboard's key maps and macros into an archive\n"
+    "  restore FILE         an archive onto the keyboard\n"
+    "  validate FILE        checks an archive\n"
+    "  profile [N]          the active profile (1-3), or makes N active\n\n"
+    "tarnixctl COMMAND --help describes a command. Exit codes: 0 success, 1 the operation\n"
+    "failed, 2 wrong usage, 3 no keyboard found. While the Tarnix program runs, changes made\n"
+    "here show there when it next reads the keyboard. TARNIX_SYSFS_ROOT and TARNIX_DEV_ROOT\n"
+    "point tarnixctl at a keyboard simulator.\n";
+
+bool WantsHelp(Arguments arguments) {
+    for (std::string_view argument : arguments) {
+        if (argument == "--help" || argument == "-h") return true;
     }
-    return 0;
+    return false;
 }
 
 }  // namespace
+
+int UsageError(std::string_view message, std::string_view usage) {
+    std::fprintf(stderr, "tarnixctl: %.*s\n%.*s", static_cast<int>(message.size()), message.data(),
+                 static_cast<int>(usage.size()), usage.data());
+    return kExitUsage;
+}
+
 }  // namespace tarnix
 
 int main(int argc, char** argv) {
-    const std::string_view command = argc > 1 ? argv[1] : "";
-    if (command == "status") return tarnix::PrintStatus();
-    std::fputs(tarnix::kUsage, command == "--help" || command == "-h" ? stdout : stderr);
-    return command == "--help" || command == "-h" ? 0 : 2;
+    using namespace tarnix;
+    const std::vector<std::string_view> words(argv + 1, argv + argc);
+    if (words.empty()) return UsageError("a command is needed", kOverview);
+    if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
+        std::fputs(kOverview.data(), stdout);
+        return kExitOk;
+    }
+    const Arguments arguments = Arguments(words).subspan(1);
+    for (const Command& command : kCommands) {
+        if (command.name != words[0]) continue;
+        if (WantsHelp(arguments)) {
+            std::fputs(command.help.data(), stdout);
+            return kExitOk;
+        }
+        CliEnvironment environment;
+        return command.run(environment, arguments);
+    }
+    return UsageError("unknown command '" + std::string(words[0]) + "'", kOverview);
 }

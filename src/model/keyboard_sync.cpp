@@ -91,18 +91,19 @@ bool RestoreArchive(ModelServices& services, const std::string& path) {
     if (ValidateArchive(path, services.texts, services.prompt).result <= 0) return reject();
     std::unique_ptr<KeyboardConfig> loaded = LoadArchive(path);
     if (!loaded) return reject();
+    bool written = false;
     {
         std::lock_guard lock(services.store.ConfigLock());
         services.store.Replace(std::move(loaded));
         services.files.EnsureDataFolder();
         SaveWorkingArchive(WorkingArchivePath(services.files.DataFolder()),
                            services.store.Config());
-        KeyMapWriter{services.store, services.link, services.prompt, services.texts}.CommitConfig(
-            true);
+        written = KeyMapWriter{services.store, services.link, services.prompt, services.texts}
+                      .CommitConfig(true);
         DescribeActiveProfile(services);
     }
     services.view.SetPendingChanges(false);
-    return true;
+    return written;
 }
 
 }  // namespace tarnix

@@ -41,8 +41,9 @@ bool ReloadWorkingArchive(ConfigStore& store, const ProfileSettingsFiles& files)
 bool BackupArchive(ConfigStore& store, const std::string& path);
 
 // Validates and loads an archive, saves it as the working archive, writes it to the keyboard
-// (macros and all three key maps) and describes the buttons anew. A file that is not valid or
-// does not load is reported ("MAIN_PROMPT_INPORT") and changes nothing.
+// (macros and all three key maps) and describes the buttons anew; true when all of it was
+// written. A file that is not valid or does not load is reported ("MAIN_PROMPT_INPORT") and
+// changes nothing.
 bool RestoreArchive(ModelServices& services, const std::string& path);
 
 }  // namespace tarnix

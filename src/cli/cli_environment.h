@@ -1,0 +1,61 @@
+// What every tarnixctl command works with: the user's settings and language, the data folder,
+// the link to the keyboard and the configuration store; messages go to standard error.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "device/device_link.h"
+#include "lighting/profile_settings.h"
+#include "model/config_store.h"
+#include "model/key_button_view.h"
+#include "model/keyboard_sync.h"
+#include "platform/paths.h"
+#include "platform/settings_store.h"
+#include "platform/user_prompt.h"
+#include "ui/text/language.h"
+
+namespace tarnix {
+
+// Exit codes of tarnixctl.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitNoKeyboard = 3;
+
+// Messages meant for a message box become lines on standard error; questions get No.
+class StderrPrompt final : public UserPrompt {
+  public:
+    PromptAnswer ShowMessage(std::string_view text, PromptButtons buttons, PromptOptions) override {
+        std::fprintf(stderr, "tarnixctl: %.*s\n", static_cast<int>(text.size()), text.data());
+        return buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Ok;
+    }
+};
+
+// There are no key buttons in a terminal.
+class NoKeyButtons final : public KeyButtonView {
+  public:
+    void ShowAssignment(int, const ButtonDescription&) override {}
+    void SetPendingChanges(bool) override {}
+};
+
+struct CliEnvironment {
+    CliEnvironment();
+
+    // Connects to the keyboard; prints the reason and returns false when there is none.
+    bool Connect();
+    ModelServices Services() { return {store, link, language, prompt, view, files}; }
+
+    AppPaths paths;
+    SettingsStore settings;
+    Language language;
+    StderrPrompt prompt;
+    NoKeyButtons view;
+    ProfileSettingsFiles files;
+    DeviceLink link;
+    ConfigStore store;
+    std::string node;
+};
+
+}  // namespace tarnix

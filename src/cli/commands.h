@@ -1,0 +1,22 @@
+// The tarnixctl commands; each takes the words after its name and returns an exit code.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "cli/cli_environment.h"
+
+namespace tarnix {
+
+using Arguments = std::span<const std::string_view>;
+
+int StatusCommand(CliEnvironment& environment, Arguments arguments);
+int BackupCommand(CliEnvironment& environment, Arguments arguments);
+int RestoreCommand(CliEnvironment& environment, Arguments arguments);
+int ValidateCommand(CliEnvironment& environment, Arguments arguments);
+int ProfileCommand(CliEnvironment& environment, Arguments arguments);
+
+// A usage error: prints the message and the command's usage on standard error.
+int UsageError(std::string_view message, std::string_view usage);
+
+}  // namespace tarnix

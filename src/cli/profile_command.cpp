@@ -1,0 +1,33 @@
+#include <charconv>
+#include <cstdio>
+
+#include "cli/commands.h"
+
+namespace tarnix {
+
+int ProfileCommand(CliEnvironment& environment, Arguments arguments) {
+    constexpr std::string_view kUsage = "usage: tarnixctl profile [1|2|3]\n";
+    if (arguments.size() > 1) return UsageError("profile takes at most one number", kUsage);
+    int wanted = 0;
+    if (arguments.size() == 1) {
+        const std::string_view word = arguments[0];
+        const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), wanted);
+        if (error != std::errc{} || end != word.data() + word.size() || wanted < 1 || wanted > 3) {
+            return UsageError("'" + std::string(word) + "' is not a profile: use 1, 2 or 3",
+                              kUsage);
+        }
+    }
+    if (!environment.Connect()) return kExitNoKeyboard;
+    DeviceLink& link = environment.link;
+    if (wanted != 0) link.DevSetActiveProfile(wanted - 1);
+    const int active = link.DevGetActiveProfile();
+    if (active < 0 || (wanted != 0 && active != wanted - 1)) {
+        std::fprintf(stderr, "tarnixctl: the keyboard did not %s its active profile\n",
+                     wanted ? "change" : "report");
+        return kExitFailed;
+    }
+    std::printf("%d\n", active + 1);
+    return kExitOk;
+}
+
+}  // namespace tarnix
