@@ -33,9 +33,20 @@ constexpr Command kCommands[] = {
      "Checks the header of the archive FILE: prints \"valid\" or the check that failed (magic,\n"
      "header size, fixed values, total size, record count, macro count, flag, size sum,\n"
      "checksum, too short, cannot open).\n"},
+    {"show", ShowCommand,
+     "usage: tarnixctl show FILE [--json]\n"
+     "Decodes an archive: per profile every key whose assignment is not the default (key,\n"
+     "type, value, and the text of launch and text keys), and every macro with its steps.\n"},
     {"profile", ProfileCommand,
      "usage: tarnixctl profile [1|2|3]\n"
      "Prints the keyboard's active profile, or makes the given profile active.\n"},
+    {"lighting", LightingCommand,
+     "usage: tarnixctl lighting [--profile 1-3] [--mode M] [--brightness 0-5] [--speed 0-5]\n"
+     "                          [--direction 0|255] [--color RRGGBB] [--multicolor on|off]\n"
+     "                          [--report-rate 0-3] [--json]\n"
+     "Without changes, prints the lighting of a profile (the active one by default). With\n"
+     "changes, writes each changed value to the keyboard at once; a colour turns multicolour "
+     "off.\n"},
 };
 
 constexpr std::string_view kOverview =
@@ -46,7 +57,9 @@ constexpr std::string_view kOverview =
     "  backup FILE          the keyboard's key maps and macros into an archive\n"
     "  restore FILE         an archive onto the keyboard\n"
     "  validate FILE        checks an archive\n"
-    "  profile [N]          the active profile (1-3), or makes N active\n\n"
+    "  show FILE [--json]   what an archive holds\n"
+    "  profile [N]          the active profile (1-3), or makes N active\n"
+    "  lighting [OPTIONS]   a profile's lighting, or changes it\n\n"
     "tarnixctl COMMAND --help describes a command. Exit codes: 0 success, 1 the operation\n"
     "failed, 2 wrong usage, 3 no keyboard found. While the Tarnix program runs, changes made\n"
     "here show there when it next reads the keyboard. TARNIX_SYSFS_ROOT and TARNIX_DEV_ROOT\n"

@@ -111,12 +111,81 @@ TEST_F(TarnixctlE2e, ValidateNamesTheFailedCheck) {
     EXPECT_EQ(Tarnixctl("validate").exitCode, 2);
 }
 
+TEST_F(TarnixctlE2e, ShowDecodesAnArchive) {
+    std::unique_ptr<KeyboardConfig> config = FreshConfig();
+    config->Table()[512 + 30] = {AssignKey, 0, 48, 0, 0};
+    config->Table()[512 + 31] = {AssignLaunch, 0, 0, 0, 0};
+    config->texts[512 + 31] = {true, u"/usr/bin/app"};
+    config->macros.resize(1);
+    config->macros[0].id = 4;
+    config->macros[0].SetName(u"Combo");
+    config->macros[0].actionCount = 1;
+    config->macros[0].actions[0] = {50, 30, 0};
+    const std::vector<std::uint8_t> bytes = SerializeArchive(*config);
+    const std::string file = home_.Write("show.fwc", std::string(bytes.begin(), bytes.end()));
+    const ToolRun run = Tarnixctl("show " + file + " --json");
+    ASSERT_EQ(run.exitCode, 0);
+    const nlohmann::json shown = nlohmann::json::parse(run.output);
+    EXPECT_TRUE(shown["profiles"][0]["keys"].empty());
+    ASSERT_EQ(shown["profiles"][1]["keys"].size(), 2u);
+    EXPECT_EQ(shown["profiles"][1]["keys"][0]["type"], "key");
+    EXPECT_EQ(shown["profiles"][1]["keys"][1]["value"], "/usr/bin/app");
+    EXPECT_EQ(shown["macros"][0]["name"], "Combo");
+    EXPECT_EQ(shown["macros"][0]["steps"].size(), 1u);
+    EXPECT_EQ(Tarnixctl("show " + home_.File("missing.fwc")).exitCode, 1);
+}
+
 TEST_F(TarnixctlE2e, ProfileIsReadAndSet) {
     EXPECT_EQ(Tarnixctl("profile").output, "1\n");
     EXPECT_EQ(Tarnixctl("profile 3").output, "3\n");
     EXPECT_EQ(sim_.Dump("status")[10], 2);
     EXPECT_EQ(Tarnixctl("profile 4").exitCode, 2);
     EXPECT_EQ(Tarnixctl("frobnicate").exitCode, 2);
+}
+
+// The settings writes (command 6) of the last run, as "address:bytes" in hex.
+std::vector<std::string> SettingsWrites(const std::vector<std::string>& requests) {
+    std::vector<std::string> writes;
+    for (const std::string& request : requests) {
+        if (request.substr(6, 2) != "06") continue;
+        const unsigned length = std::stoul(request.substr(8, 2), nullptr, 16);
+        const unsigned address =
+            std::stoul(request.substr(12, 2) + request.substr(10, 2), nullptr, 16);
+        writes.push_back(std::to_string(address) + ":" + request.substr(16, length * 2));
+    }
+    return writes;
+}
+
+TEST_F(TarnixctlE2e, LightingWritesExactlyTheChangedBytes) {
+    struct Case {
+        std::string arguments;
+        std::vector<std::string> writes;
+    };
+    // From the factory record of profile 1 (mode 1, speed 2) with multicolour turned off first.
+    const Case cases[] = {
+        {"--mode 4", {"0:04"}},
+        {"--mode 1", {"0:01", "4:00"}},  // mode 1 also writes the multicolour state
+        {"--speed 3", {"2:03"}},
+        {"--speed 3", {}},  // unchanged: nothing
+        {"--profile 3 --report-rate 2", {"99:02"}},
+        {"--color 0000FF", {"4:000000ff"}},
+        {"--multicolor on", {"4:01"}},
+        {"--mode 19", {}},
+    };
+    sim_.ClearRequests();
+    ASSERT_EQ(Tarnixctl("lighting --multicolor off").exitCode, 0);
+    for (const Case& c : cases) {
+        sim_.ClearRequests();
+        Tarnixctl("lighting " + c.arguments);
+        EXPECT_EQ(SettingsWrites(sim_.Requests()), c.writes) << c.arguments;
+    }
+    const nlohmann::json shown = nlohmann::json::parse(Tarnixctl("lighting --json").output);
+    EXPECT_EQ(shown["mode"], 1);
+    EXPECT_EQ(shown["speed"], 3);
+    EXPECT_EQ(shown["color"], "0000FF");
+    EXPECT_EQ(shown["multicolor"], true);
+    EXPECT_EQ(Tarnixctl("lighting --brightness 9").exitCode, 2);
+    EXPECT_EQ(Tarnixctl("lighting --mode 19").exitCode, 2);
 }
 
 class TarnixctlNoKeyboardE2e : public TarnixctlE2e {

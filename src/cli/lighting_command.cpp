@@ -1,0 +1,192 @@
+#include <charconv>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "cli/commands.h"
+#include "lighting/lighting_record.h"
+
+namespace tarnix {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: tarnixctl lighting [--profile 1-3] [--mode M] [--brightness 0-5] [--speed 0-5]\n"
+    "                          [--direction 0|255] [--color RRGGBB] [--multicolor on|off]\n"
+    "                          [--report-rate 0-3] [--json]\n";
+
+struct LightingChange {
+    std::optional<int> profile, mode, brightness, speed, direction, reportRate;
+    std::optional<std::array<std::uint8_t, 3>> colour;
+    std::optional<bool> multicolour;
+    bool json = false;
+    bool Any() const {
+        return mode || brightness || speed || direction || reportRate || colour || multicolour;
+    }
+};
+
+std::optional<int> NumberIn(std::string_view word, int low, int high) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc{} || end != word.data() + word.size() || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::array<std::uint8_t, 3>> ColourOf(std::string_view word) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, 16);
+    if (word.size() != 6 || error != std::errc{} || end != word.data() + word.size())
+        return std::nullopt;
+    return std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(value >> 16),
+                                       static_cast<std::uint8_t>(value >> 8),
+                                       static_cast<std::uint8_t>(value)};
+}
+
+// Parses the options; an error message when a word is wrong.
+std::optional<std::string> Parse(Arguments arguments, LightingChange& change) {
+    const auto numberOption = [&](std::string_view option, std::optional<int>& target, int low,
+                                  int high, std::string_view value) -> std::optional<std::string> {
+        target = NumberIn(value, low, high);
+        if (target) return std::nullopt;
+        return std::string(option) + " takes " + std::to_string(low) + " to " +
+               std::to_string(high) + ", not '" + std::string(value) + "'";
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view option = arguments[i];
+        if (option == "--json") {
+            change.json = true;
+            continue;
+        }
+        if (i + 1 >= arguments.size())
+            return "'" + std::string(option) + "' needs a value or is unknown";
+        const std::string_view value = arguments[++i];
+        std::optional<std::string> error;
+        if (option == "--profile")
+            error = numberOption(option, change.profile, 1, 3, value);
+        else if (option == "--mode")
+            error = numberOption(option, change.mode, 1, 255, value);
+        else if (option == "--brightness")
+            error = numberOption(option, change.brightness, 0, 5, value);
+        else if (option == "--speed")
+            error = numberOption(option, change.speed, 0, 5, value);
+        else if (option == "--report-rate")
+            error = numberOption(option, change.reportRate, 0, 3, value);
+        else if (option == "--direction") {
+            if (value != "0" && value != "255")
+                return "--direction takes 0 or 255, not '" + std::string(value) + "'";
+            change.direction = value == "0" ? 0 : 255;
+        } else if (option == "--color") {
+            change.colour = ColourOf(value);
+            if (!change.colour)
+                return "--color takes six hexadecimal digits RRGGBB, not '" + std::string(value) +
+                       "'";
+        } else if (option == "--multicolor") {
+            if (value != "on" && value != "off")
+                return "--multicolor takes on or off, not '" + std::string(value) + "'";
+            change.multicolour = value == "on";
+        } else {
+            return "unknown option '" + std::string(option) + "'";
+        }
+        if (error) return error;
+    }
+    return std::nullopt;
+}
+
+void Print(const LightingRecord& record, int profile, const Language& language, bool json) {
+    const int mode = record[LightingOffsets::kMode];
+    const std::string modeName =
+        language.GetLangModeText(std::to_string(mode), language.GetLanguageIndex());
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "%02X%02X%02X", record[5], record[6], record[7]);
+    const int reportRate = std::min<int>(record[LightingOffsets::kReportRate], 3);
+    if (json) {
+        const nlohmann::json document = {{"profile", profile + 1},
+                                         {"mode", mode},
+                                         {"modeName", modeName},
+                                         {"brightness", record[LightingOffsets::kBrightness]},
+                                         {"speed", record[LightingOffsets::kSpeed]},
+                                         {"direction", record[LightingOffsets::kDirection]},
+                                         {"multicolor", record[LightingOffsets::kMulticolour] != 0},
+                                         {"color", colour},
+                                         {"reportRate", reportRate},
+                                         {"colorChoice", record[LightingOffsets::kColourChoice]}};
+        std::printf("%s\n", document.dump(2).c_str());
+        return;
+    }
+    std::printf(
+        "Profile: %d\nMode: %d (%s)\nBrightness: %u\nSpeed: %u\nDirection: %u\nMulticolor: %s\n"
+        "Color: %s\nReport rate: %d\n",
+        profile + 1, mode, modeName.c_str(), record[LightingOffsets::kBrightness],
+        record[LightingOffsets::kSpeed], record[LightingOffsets::kDirection],
+        record[LightingOffsets::kMulticolour] != 0 ? "on" : "off", colour, reportRate);
+}
+
+bool Offered(const StatusBlock& status, int mode) {
+    for (std::size_t i = 0; i < StatusFields::kModeCount; ++i) {
+        if (status[StatusFields::kModes + i] == mode) return true;
+    }
+    return false;
+}
+
+// Writes each changed value as the lighting view does: one batch per change.
+int Apply(DeviceLink& link, int profile, const LightingRecord& record,
+          const LightingChange& change) {
+    StatusBlock status{};
+    if (link.DevReadStatus(status) != kDevOk) return kExitFailed;
+    const bool multicolourNow = record[LightingOffsets::kMulticolour] != 0;
+    if (change.mode && *change.mode != record[LightingOffsets::kMode]) {
+        if (!IsSelectableMode(*change.mode) || !Offered(status, *change.mode)) {
+            return UsageError(
+                "the keyboard offers no selectable mode " + std::to_string(*change.mode), kUsage);
+        }
+        SelectMode(link, profile, *change.mode, multicolourNow);
+    }
+    const auto writeByte = [&](std::size_t offset, const std::optional<int>& value) {
+        if (!value || *value == record[offset]) return;
+        const auto byte = static_cast<std::uint8_t>(*value);
+        WriteRecordBytes(link, profile, offset, std::span(&byte, 1));
+    };
+    writeByte(LightingOffsets::kBrightness, change.brightness);
+    writeByte(LightingOffsets::kSpeed, change.speed);
+    writeByte(LightingOffsets::kDirection, change.direction);
+    bool multicolour = multicolourNow;
+    if (change.colour &&
+        (multicolourNow || !std::equal(change.colour->begin(), change.colour->end(),
+                                       record.begin() + LightingOffsets::kColour))) {
+        // Picking a colour turns multicolour off.
+        const std::array<std::uint8_t, 4> bytes = {0, (*change.colour)[0], (*change.colour)[1],
+                                                   (*change.colour)[2]};
+        WriteRecordBytes(link, profile, LightingOffsets::kMulticolour, bytes);
+        multicolour = false;
+    }
+    if (change.multicolour && *change.multicolour != multicolour) {
+        const std::uint8_t byte = *change.multicolour ? 1 : 0;
+        WriteRecordBytes(link, profile, LightingOffsets::kMulticolour, std::span(&byte, 1));
+    }
+    writeByte(LightingOffsets::kReportRate, change.reportRate);
+    return kExitOk;
+}
+
+}  // namespace
+
+int LightingCommand(CliEnvironment& environment, Arguments arguments) {
+    LightingChange change;
+    if (const std::optional<std::string> error = Parse(arguments, change))
+        return UsageError(*error, kUsage);
+    if (!environment.Connect()) return kExitNoKeyboard;
+    DeviceLink& link = environment.link;
+    const int profile = change.profile ? *change.profile - 1 : link.DevGetActiveProfile();
+    std::array<LightingRecord, 3> records{};
+    if (profile < 0 || !ReadLightingRecords(link, records)) {
+        std::fprintf(stderr, "tarnixctl: the keyboard did not answer\n");
+        return kExitFailed;
+    }
+    const LightingRecord& record = records[static_cast<std::size_t>(profile)];
+    if (!change.Any()) {
+        Print(record, profile, environment.language, change.json);
+        return kExitOk;
+    }
+    return Apply(link, profile, record, change);
+}
+
+}  // namespace tarnix
