@@ -17,6 +17,7 @@ int ValidateCommand(CliEnvironment& environment, Arguments arguments);
 int ProfileCommand(CliEnvironment& environment, Arguments arguments);
 int LightingCommand(CliEnvironment& environment, Arguments arguments);
 int ShowCommand(CliEnvironment& environment, Arguments arguments);
+int AssignCommand(CliEnvironment& environment, Arguments arguments);
 
 // A usage error: prints the message and the command's usage on standard error.
 int UsageError(std::string_view message, std::string_view usage);

@@ -37,6 +37,14 @@ constexpr Command kCommands[] = {
      "usage: tarnixctl show FILE [--json]\n"
      "Decodes an archive: per profile every key whose assignment is not the default (key,\n"
      "type, value, and the text of launch and text keys), and every macro with its steps.\n"},
+    {"assign", AssignCommand,
+     "usage: tarnixctl assign [--profile 1-3] KEY ACTION\n"
+     "Reads the keyboard's configuration, gives one key of a profile (the active one by default)\n"
+     "a new function and writes the macros and the key map to the keyboard.\n"
+     "  KEY     a key name (A, F5, LCtrl, Space, S_7 for Num 7, ...), its name in the current\n"
+     "          language (\"Left Ctrl\"), G1-G18, or a record index 0-511\n"
+     "  ACTION  default | key:NAME | mouse:left|right|middle|wheelup|wheeldown |\n"
+     "          media:NAME or 0-17 | function:0-10 | macro:ID\n"},
     {"profile", ProfileCommand,
      "usage: tarnixctl profile [1|2|3]\n"
      "Prints the keyboard's active profile, or makes the given profile active.\n"},
@@ -58,6 +66,7 @@ constexpr std::string_view kOverview =
     "  restore FILE         an archive onto the keyboard\n"
     "  validate FILE        checks an archive\n"
     "  show FILE [--json]   what an archive holds\n"
+    "  assign KEY ACTION    gives one key a new function\n"
     "  profile [N]          the active profile (1-3), or makes N active\n"
     "  lighting [OPTIONS]   a profile's lighting, or changes it\n\n"
     "tarnixctl COMMAND --help describes a command. Exit codes: 0 success, 1 the operation\n"

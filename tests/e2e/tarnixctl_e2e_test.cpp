@@ -135,6 +135,36 @@ TEST_F(TarnixctlE2e, ShowDecodesAnArchive) {
     EXPECT_EQ(Tarnixctl("show " + home_.File("missing.fwc")).exitCode, 1);
 }
 
+TEST_F(TarnixctlE2e, AssignGivesEachActionItsKeyEntry) {
+    std::unique_ptr<KeyboardConfig> withMacro = FreshConfig();
+    withMacro->macros.resize(1);
+    withMacro->macros[0].id = 1;
+    withMacro->macros[0].cycleCount = 3;
+    const std::vector<std::uint8_t> bytes = SerializeArchive(*withMacro);
+    ASSERT_EQ(
+        Tarnixctl("restore " + home_.Write("macro.fwc", std::string(bytes.begin(), bytes.end())))
+            .exitCode,
+        0);
+
+    const std::pair<std::string, std::vector<std::uint8_t>> cases[] = {
+        {"key:B", {0x02, 0x02, 0x05}},      {"mouse:wheeldown", {0x01, 0x05, 0xFF}},
+        {"mouse:left", {0x01, 0x01, 0x01}}, {"key:RCTRL", {0x02, 0x01, 0x10}},
+        {"media:6", {0x03, 0xE9, 0x00}},    {"function:10", {0x05, 0x05, 0x0A}},
+        {"macro:1", {0x05, 0x01, 0x00}},    {"default", {0x02, 0x02, 0x04}},
+    };
+    for (const auto& [action, entry] : cases) {
+        ASSERT_EQ(Tarnixctl("assign A " + action).exitCode, 0) << action;
+        const std::vector<std::uint8_t> block = sim_.Dump("keyblock 0");
+        EXPECT_EQ(std::vector<std::uint8_t>(block.begin() + 64 * 3, block.begin() + 64 * 3 + 3),
+                  entry)
+            << action;
+    }
+    ASSERT_EQ(Tarnixctl("assign --profile 2 g1 function:2").exitCode, 0);
+    EXPECT_EQ(Tarnixctl("assign A key:NOSUCHKEY").exitCode, 2);
+    EXPECT_EQ(Tarnixctl("assign NOSUCHKEY default").exitCode, 2);
+    EXPECT_EQ(Tarnixctl("assign A macro:9").exitCode, 2);
+}
+
 TEST_F(TarnixctlE2e, ProfileIsReadAndSet) {
     EXPECT_EQ(Tarnixctl("profile").output, "1\n");
     EXPECT_EQ(Tarnixctl("profile 3").output, "3\n");

@@ -1,0 +1,140 @@
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <optional>
+
+#include "cli/commands.h"
+#include "model/archive_file.h"
+#include "model/key_conversions.h"
+#include "model/key_map_writer.h"
+#include "model/key_table.h"
+
+namespace tarnix {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: tarnixctl assign [--profile 1-3] KEY ACTION  (tarnixctl assign --help lists both)\n";
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::optional<int> Number(std::string_view word, int low, int high) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc{} || end != word.data() + word.size() || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+// A key by the code name of its text key ("LCTRL" of IDS_KEYBOARD_LCTRL) or its display name.
+std::optional<KeyCode> KeyNamed(std::string_view word, const TextLookup& texts) {
+    constexpr std::string_view kPrefix = "IDS_KEYBOARD_";
+    for (int slot = 1; slot < kKeySlotCount; ++slot) {
+        const std::string_view key = KeySlotAt(slot).languageKey;
+        if (!key.starts_with(kPrefix)) continue;
+        if (SameIgnoringCase(key.substr(kPrefix.size()), word) ||
+            SameIgnoringCase(texts.Text(key), word)) {
+            return KeyCodeOfIndex(slot);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> RecordIndexNamed(std::string_view word, const TextLookup& texts) {
+    if (const std::optional<int> index = Number(word, 0, kLayerRecordCount - 1)) return index;
+    if ((word.starts_with("G") || word.starts_with("g")) && Number(word.substr(1), 1, kGKeyCount)) {
+        return 255 + *Number(word.substr(1), 1, kGKeyCount);
+    }
+    if (const std::optional<KeyCode> key = KeyNamed(word, texts)) return KeyIndexOf(*key);
+    return std::nullopt;
+}
+
+std::optional<int> MediaRowNamed(std::string_view word, const TextLookup& texts) {
+    if (const std::optional<int> row = Number(word, 0, kMediaKeyCount - 1)) return row;
+    for (int row = 0; row < kMediaKeyCount; ++row) {
+        const KeyCode key = MediaKeyTable()[static_cast<std::size_t>(row)].keyCode;
+        if (SameIgnoringCase(KeyNameOf(texts, key), word)) return row;
+    }
+    return std::nullopt;
+}
+
+// The record an ACTION makes, without its G-key code; nothing when the action is not understood.
+std::optional<KeyAssignment> AssignmentOf(std::string_view action, const TextLookup& texts,
+                                          std::span<const MacroRecord> macros) {
+    const std::size_t colon = action.find(':');
+    const std::string_view kind = action.substr(0, colon);
+    const std::string_view what =
+        colon == std::string_view::npos ? std::string_view{} : action.substr(colon + 1);
+    if (action == "default") return KeyAssignment{};
+    if (kind == "key") {
+        if (const std::optional<KeyCode> key = KeyNamed(what, texts))
+            return KeyAssignment{AssignKey, 0, *key, 0, 0};
+    } else if (kind == "mouse") {
+        constexpr std::pair<std::string_view, KeyCode> kMouse[] = {
+            {"left", 369}, {"right", 370}, {"middle", 371}, {"wheelup", 353}, {"wheeldown", 354}};
+        for (const auto& [name, key] : kMouse) {
+            if (what == name) return KeyAssignment{AssignKey, 0, key, 0, 0};
+        }
+    } else if (kind == "media") {
+        if (const auto row = MediaRowNamed(what, texts))
+            return KeyAssignment{AssignMedia, 0, std::uint32_t(*row), 0, 0};
+    } else if (kind == "function") {
+        if (const auto number = Number(what, 0, kKeyboardFunctionCount - 1)) {
+            return KeyAssignment{AssignFunction, 0, std::uint32_t(*number), 0, 0};
+        }
+    } else if (kind == "macro") {
+        const std::optional<int> id = Number(what, 1, kMaxMacros);
+        for (const MacroRecord& macro : macros) {
+            // A key that plays a macro carries the macro's cycle count beside its id.
+            if (id && macro.id == *id)
+                return KeyAssignment{AssignMacro, macro.cycleCount, std::uint32_t(*id), 0, 0};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int AssignCommand(CliEnvironment& environment, Arguments arguments) {
+    std::optional<int> profile;
+    std::vector<std::string_view> words;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] != "--profile") {
+            words.push_back(arguments[i]);
+        } else if (i + 1 >= arguments.size() || !(profile = Number(arguments[++i], 1, 3))) {
+            return UsageError("--profile takes 1, 2 or 3", kUsage);
+        }
+    }
+    if (words.size() != 2) return UsageError("assign takes a key and an action", kUsage);
+    const std::optional<int> index = RecordIndexNamed(words[0], environment.language);
+    if (!index) return UsageError("'" + std::string(words[0]) + "' is not a key", kUsage);
+    if (!environment.Connect()) return kExitNoKeyboard;
+
+    ModelServices services = environment.Services();
+    LoadFromKeyboard(services);
+    const int active = environment.link.DevGetActiveProfile();
+    const int target = profile ? *profile - 1 : active;
+    std::lock_guard lock(environment.store.ConfigLock());
+    KeyboardConfig& config = environment.store.Config();
+    std::optional<KeyAssignment> record =
+        AssignmentOf(words[1], environment.language, config.macros);
+    if (!record) return UsageError("'" + std::string(words[1]) + "' is not an action", kUsage);
+    if (target < 0) {
+        std::fprintf(stderr, "tarnixctl: the keyboard did not report its active profile\n");
+        return kExitFailed;
+    }
+    if (record->type != AssignMacro) record->gKeyCode = GKeyCodeOfIndex(*index);
+    config.Table()[static_cast<std::size_t>(target * kLayerRecordCount + *index)] = *record;
+    SaveWorkingArchive(WorkingArchivePath(environment.files.DataFolder()), config);
+    // The active profile is written as Apply writes it; another profile needs all three.
+    KeyMapWriter writer{environment.store, environment.link, environment.prompt,
+                        environment.language};
+    return writer.CommitConfig(target != active) ? kExitOk : kExitFailed;
+}
+
+}  // namespace tarnix
