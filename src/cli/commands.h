@@ -18,6 +18,7 @@ int ProfileCommand(CliEnvironment& environment, Arguments arguments);
 int LightingCommand(CliEnvironment& environment, Arguments arguments);
 int ShowCommand(CliEnvironment& environment, Arguments arguments);
 int AssignCommand(CliEnvironment& environment, Arguments arguments);
+int MacroCommand(CliEnvironment& environment, Arguments arguments);
 
 // A usage error: prints the message and the command's usage on standard error.
 int UsageError(std::string_view message, std::string_view usage);

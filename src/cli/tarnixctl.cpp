@@ -45,6 +45,16 @@ constexpr Command kCommands[] = {
      "          language (\"Left Ctrl\"), G1-G18, or a record index 0-511\n"
      "  ACTION  default | key:NAME | mouse:left|right|middle|wheelup|wheeldown |\n"
      "          media:NAME or 0-17 | function:0-10 | macro:ID\n"},
+    {"macro", MacroCommand,
+     "usage: tarnixctl macro list | export ID FILE | import FILE [--replace ID]\n"
+     "Lists the keyboard's macros, writes one to FILE as text, or reads one from FILE (a new\n"
+     "macro, or in place of macro ID) and writes the macros to the keyboard. The text is\n"
+     "  name = Combo\n"
+     "  cycles = 1\n"
+     "  press A 50\n"
+     "  release A 0\n"
+     "one step a line (key, direction, pause in ms after the step), '#' for comments. A file\n"
+     "with any wrong line is reported with its line number and nothing is written.\n"},
     {"profile", ProfileCommand,
      "usage: tarnixctl profile [1|2|3]\n"
      "Prints the keyboard's active profile, or makes the given profile active.\n"},
@@ -67,6 +77,7 @@ constexpr std::string_view kOverview =
     "  validate FILE        checks an archive\n"
     "  show FILE [--json]   what an archive holds\n"
     "  assign KEY ACTION    gives one key a new function\n"
+    "  macro ...            lists, exports and imports macros\n"
     "  profile [N]          the active profile (1-3), or makes N active\n"
     "  lighting [OPTIONS]   a profile's lighting, or changes it\n\n"
     "tarnixctl COMMAND --help describes a command. Exit codes: 0 success, 1 the operation\n"

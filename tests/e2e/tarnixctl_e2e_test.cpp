@@ -165,6 +165,36 @@ TEST_F(TarnixctlE2e, AssignGivesEachActionItsKeyEntry) {
     EXPECT_EQ(Tarnixctl("assign A macro:9").exitCode, 2);
 }
 
+TEST_F(TarnixctlE2e, MacrosImportExportAndABadFileWritesNothing) {
+    const std::string good =
+        home_.Write("combo.txt",
+                    "# a test macro\nname = Combo\ncycles = 2\n"
+                    "press LSHIFT 0\npress A 50\nrelease A 0\nrelease Lshift 0\n");
+    const ToolRun imported = Tarnixctl("macro import " + good);
+    ASSERT_EQ(imported.exitCode, 0);
+    EXPECT_EQ(imported.output, "1\n") << "the new macro's id";
+    ASSERT_EQ(Tarnixctl("macro export 1 " + home_.File("out.txt")).exitCode, 0);
+    EXPECT_EQ(
+        testing::TempFolder::Read(home_.File("out.txt")),
+        "name = Combo\ncycles = 2\npress LSHIFT 0\npress A 50\nrelease A 0\nrelease LSHIFT 0\n");
+    EXPECT_NE(Tarnixctl("macro list").output.find("Combo"), std::string::npos);
+
+    const std::vector<std::uint8_t> image = sim_.Dump("macro");
+    sim_.ClearRequests();
+    for (const char* bad :
+         {"name = X\npress A\n", "name = X\nhold A 5\n", "name = X\npress NOKEY 5\n",
+          "name = X\npress A 50000\n", "cycles = 0\n", "press A 5\n"}) {
+        EXPECT_EQ(Tarnixctl(std::string("macro import ") + home_.Write("bad.txt", bad)).exitCode, 1) << bad;
+    }
+    EXPECT_TRUE(sim_.Requests().empty()) << "nothing reached the keyboard";
+    EXPECT_EQ(sim_.Dump("macro"), image);
+    ASSERT_EQ(Tarnixctl("macro import " + home_.Write("two.txt", "name = Two\npress B 10\n") +
+                        " --replace 1")
+                  .exitCode,
+              0);
+    EXPECT_NE(Tarnixctl("macro list").output.find("Two"), std::string::npos);
+}
+
 TEST_F(TarnixctlE2e, ProfileIsReadAndSet) {
     EXPECT_EQ(Tarnixctl("profile").output, "1\n");
     EXPECT_EQ(Tarnixctl("profile 3").output, "3\n");

@@ -1,0 +1,129 @@
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "cli/macro_text.h"
+#include "model/archive_file.h"
+#include "model/key_map_writer.h"
+#include "model/macro_store.h"
+#include "platform/file_io.h"
+#include "platform/text_encoding.h"
+
+namespace tarnix {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: tarnixctl macro list | export ID FILE | import FILE [--replace ID]\n";
+constexpr std::size_t kMaxMacroTextBytes = 1024 * 1024;
+
+std::optional<int> MacroId(std::string_view word) {
+    int id = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), id);
+    if (error != std::errc{} || end != word.data() + word.size() || id < 1 || id > kMaxMacros)
+        return std::nullopt;
+    return id;
+}
+
+const MacroRecord* FindMacro(const MacroList& macros, int id) {
+    for (const MacroRecord& macro : macros) {
+        if (macro.id == id) return &macro;
+    }
+    return nullptr;
+}
+
+int List(const MacroList& macros) {
+    for (const MacroRecord& macro : macros) {
+        std::printf("%3d  %-30s cycles %-3d %zu steps\n", macro.id,
+                    Utf16ToUtf8(macro.Name()).c_str(), macro.cycleCount, macro.Actions().size());
+    }
+    return kExitOk;
+}
+
+int Export(const MacroList& macros, std::string_view idWord, std::string_view file) {
+    const std::optional<int> id = MacroId(idWord);
+    const MacroRecord* macro = id ? FindMacro(macros, *id) : nullptr;
+    if (macro == nullptr)
+        return UsageError("the keyboard has no macro '" + std::string(idWord) + "'", kUsage);
+    if (!WriteFileAtomically(std::string(file), FormatMacroText(*macro))) {
+        std::fprintf(stderr, "tarnixctl: cannot write %.*s\n", static_cast<int>(file.size()),
+                     file.data());
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+// The smallest id from 1 to 100 that no macro carries, 0 when all are taken.
+std::uint16_t FreeId(const MacroList& macros) {
+    for (std::uint16_t id = 1; id <= kMaxMacros; ++id) {
+        if (FindMacro(macros, id) == nullptr) return id;
+    }
+    return 0;
+}
+
+int Import(CliEnvironment& environment, std::string_view file, std::optional<int> replace) {
+    const FileRead text = ReadFileBounded(std::string(file), kMaxMacroTextBytes);
+    if (text.status != FileRead::Status::Ok) {
+        std::fprintf(stderr, "tarnixctl: cannot read %.*s\n", static_cast<int>(file.size()),
+                     file.data());
+        return kExitFailed;
+    }
+    MacroTextError error;
+    std::optional<MacroRecord> imported = ParseMacroText(text.bytes, environment.language, error);
+    if (!imported) {
+        std::fprintf(stderr, "tarnixctl: %.*s line %d: %s\n", static_cast<int>(file.size()),
+                     file.data(), error.line, error.reason.c_str());
+        return kExitFailed;
+    }
+    if (!environment.Connect()) return kExitNoKeyboard;
+    ModelServices services = environment.Services();
+    LoadFromKeyboard(services);
+    std::lock_guard lock(environment.store.ConfigLock());
+    MacroList macros = environment.store.Config().macros;
+    if (replace) {
+        auto it = std::find_if(macros.begin(), macros.end(),
+                               [&](const MacroRecord& m) { return m.id == *replace; });
+        if (it == macros.end())
+            return UsageError("the keyboard has no macro " + std::to_string(*replace), kUsage);
+        imported->id = it->id;
+        *it = *imported;
+    } else {
+        imported->id = FreeId(macros);
+        if (imported->id == 0) return UsageError("the keyboard already holds 100 macros", kUsage);
+        macros.push_back(*imported);
+    }
+    ReplaceMacroList(environment.store, environment.view, environment.language,
+                     environment.link.DevGetActiveProfile(), macros);
+    SaveWorkingArchive(WorkingArchivePath(environment.files.DataFolder()),
+                       environment.store.Config());
+    KeyMapWriter writer{environment.store, environment.link, environment.prompt,
+                        environment.language};
+    if (!writer.CommitConfig(false)) return kExitFailed;
+    std::printf("%d\n", imported->id);
+    return kExitOk;
+}
+
+}  // namespace
+
+int MacroCommand(CliEnvironment& environment, Arguments arguments) {
+    const std::string_view action = arguments.empty() ? "" : arguments[0];
+    if (action == "import") {
+        if (arguments.size() == 2) return Import(environment, arguments[1], std::nullopt);
+        if (arguments.size() == 4 && arguments[2] == "--replace" && MacroId(arguments[3])) {
+            return Import(environment, arguments[1], MacroId(arguments[3]));
+        }
+        return UsageError("import takes a file and perhaps --replace ID", kUsage);
+    }
+    if (!(action == "list" && arguments.size() == 1) &&
+        !(action == "export" && arguments.size() == 3)) {
+        return UsageError("unknown or incomplete macro command", kUsage);
+    }
+    if (!environment.Connect()) return kExitNoKeyboard;
+    ModelServices services = environment.Services();
+    LoadFromKeyboard(services);
+    std::lock_guard lock(environment.store.ConfigLock());
+    const MacroList& macros = environment.store.Config().macros;
+    return action == "list" ? List(macros) : Export(macros, arguments[1], arguments[2]);
+}
+
+}  // namespace tarnix
