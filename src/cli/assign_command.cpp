@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <optional>
 
+#include "cli/cli_words.h"
 #include "cli/commands.h"
 #include "model/archive_file.h"
 #include "model/key_conversions.h"
 #include "model/key_map_writer.h"
 #include "model/key_table.h"
+#include "platform/ini_document.h"
 
 namespace tarnix {
 namespace {
@@ -16,49 +18,21 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: tarnixctl assign [--profile 1-3] KEY ACTION  (tarnixctl assign --help lists both)\n";
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-std::optional<int> Number(std::string_view word, int low, int high) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc{} || end != word.data() + word.size() || value < low || value > high)
-        return std::nullopt;
-    return value;
-}
-
-// A key by the code name of its text key ("LCTRL" of IDS_KEYBOARD_LCTRL) or its display name.
-std::optional<KeyCode> KeyNamed(std::string_view word, const TextLookup& texts) {
-    constexpr std::string_view kPrefix = "IDS_KEYBOARD_";
-    for (int slot = 1; slot < kKeySlotCount; ++slot) {
-        const std::string_view key = KeySlotAt(slot).languageKey;
-        if (!key.starts_with(kPrefix)) continue;
-        if (SameIgnoringCase(key.substr(kPrefix.size()), word) ||
-            SameIgnoringCase(texts.Text(key), word)) {
-            return KeyCodeOfIndex(slot);
-        }
-    }
-    return std::nullopt;
-}
-
 std::optional<int> RecordIndexNamed(std::string_view word, const TextLookup& texts) {
-    if (const std::optional<int> index = Number(word, 0, kLayerRecordCount - 1)) return index;
-    if ((word.starts_with("G") || word.starts_with("g")) && Number(word.substr(1), 1, kGKeyCount)) {
-        return 255 + *Number(word.substr(1), 1, kGKeyCount);
+    if (const std::optional<int> index = NumberIn(word, 0, kLayerRecordCount - 1)) return index;
+    if ((word.starts_with("G") || word.starts_with("g")) &&
+        NumberIn(word.substr(1), 1, kGKeyCount)) {
+        return 255 + *NumberIn(word.substr(1), 1, kGKeyCount);
     }
     if (const std::optional<KeyCode> key = KeyNamed(word, texts)) return KeyIndexOf(*key);
     return std::nullopt;
 }
 
 std::optional<int> MediaRowNamed(std::string_view word, const TextLookup& texts) {
-    if (const std::optional<int> row = Number(word, 0, kMediaKeyCount - 1)) return row;
+    if (const std::optional<int> row = NumberIn(word, 0, kMediaKeyCount - 1)) return row;
     for (int row = 0; row < kMediaKeyCount; ++row) {
         const KeyCode key = MediaKeyTable()[static_cast<std::size_t>(row)].keyCode;
-        if (SameIgnoringCase(KeyNameOf(texts, key), word)) return row;
+        if (EqualsIgnoringCase(KeyNameOf(texts, key), word)) return row;
     }
     return std::nullopt;
 }
@@ -84,11 +58,11 @@ std::optional<KeyAssignment> AssignmentOf(std::string_view action, const TextLoo
         if (const auto row = MediaRowNamed(what, texts))
             return KeyAssignment{AssignMedia, 0, std::uint32_t(*row), 0, 0};
     } else if (kind == "function") {
-        if (const auto number = Number(what, 0, kKeyboardFunctionCount - 1)) {
+        if (const auto number = NumberIn(what, 0, kKeyboardFunctionCount - 1)) {
             return KeyAssignment{AssignFunction, 0, std::uint32_t(*number), 0, 0};
         }
     } else if (kind == "macro") {
-        const std::optional<int> id = Number(what, 1, kMaxMacros);
+        const std::optional<int> id = NumberIn(what, 1, kMaxMacros);
         for (const MacroRecord& macro : macros) {
             // A key that plays a macro carries the macro's cycle count beside its id.
             if (id && macro.id == *id)
@@ -106,7 +80,7 @@ int AssignCommand(CliEnvironment& environment, Arguments arguments) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         if (arguments[i] != "--profile") {
             words.push_back(arguments[i]);
-        } else if (i + 1 >= arguments.size() || !(profile = Number(arguments[++i], 1, 3))) {
+        } else if (i + 1 >= arguments.size() || !(profile = NumberIn(arguments[++i], 1, 3))) {
             return UsageError("--profile takes 1, 2 or 3", kUsage);
         }
     }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "cli/cli_words.h"
 #include "cli/commands.h"
 #include "lighting/lighting_record.h"
 
@@ -23,14 +24,6 @@ struct LightingChange {
         return mode || brightness || speed || direction || reportRate || colour || multicolour;
     }
 };
-
-std::optional<int> NumberIn(std::string_view word, int low, int high) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc{} || end != word.data() + word.size() || value < low || value > high)
-        return std::nullopt;
-    return value;
-}
 
 std::optional<std::array<std::uint8_t, 3>> ColourOf(std::string_view word) {
     unsigned value = 0;

@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "cli/cli_words.h"
 #include "cli/commands.h"
 #include "cli/macro_text.h"
 #include "model/archive_file.h"
@@ -16,14 +17,6 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: tarnixctl macro list | export ID FILE | import FILE [--replace ID]\n";
 constexpr std::size_t kMaxMacroTextBytes = 1024 * 1024;
-
-std::optional<int> MacroId(std::string_view word) {
-    int id = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), id);
-    if (error != std::errc{} || end != word.data() + word.size() || id < 1 || id > kMaxMacros)
-        return std::nullopt;
-    return id;
-}
 
 const MacroRecord* FindMacro(const MacroList& macros, int id) {
     for (const MacroRecord& macro : macros) {
@@ -41,7 +34,7 @@ int List(const MacroList& macros) {
 }
 
 int Export(const MacroList& macros, std::string_view idWord, std::string_view file) {
-    const std::optional<int> id = MacroId(idWord);
+    const std::optional<int> id = NumberIn(idWord, 1, kMaxMacros);
     const MacroRecord* macro = id ? FindMacro(macros, *id) : nullptr;
     if (macro == nullptr)
         return UsageError("the keyboard has no macro '" + std::string(idWord) + "'", kUsage);
@@ -109,8 +102,9 @@ int MacroCommand(CliEnvironment& environment, Arguments arguments) {
     const std::string_view action = arguments.empty() ? "" : arguments[0];
     if (action == "import") {
         if (arguments.size() == 2) return Import(environment, arguments[1], std::nullopt);
-        if (arguments.size() == 4 && arguments[2] == "--replace" && MacroId(arguments[3])) {
-            return Import(environment, arguments[1], MacroId(arguments[3]));
+        if (arguments.size() == 4 && arguments[2] == "--replace" &&
+            NumberIn(arguments[3], 1, kMaxMacros)) {
+            return Import(environment, arguments[1], NumberIn(arguments[3], 1, kMaxMacros));
         }
         return UsageError("import takes a file and perhaps --replace ID", kUsage);
     }

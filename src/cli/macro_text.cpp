@@ -4,8 +4,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "model/key_conversions.h"
-#include "model/key_table.h"
+#include "cli/cli_words.h"
 #include "platform/ini_document.h"
 #include "platform/text_encoding.h"
 #include "ui/text/text_lookup.h"
@@ -13,18 +12,7 @@
 namespace tarnix {
 namespace {
 
-constexpr std::string_view kKeyboardPrefix = "IDS_KEYBOARD_";
-constexpr std::uint32_t kMaxDelay = 40000;
-
-std::optional<long> Number(std::string_view word, long low, long high) {
-    long value = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (word.empty() || error != std::errc{} || end != word.data() + word.size() || value < low ||
-        value > high) {
-        return std::nullopt;
-    }
-    return value;
-}
+constexpr int kMaxDelay = 40000;
 
 std::vector<std::string_view> Words(std::string_view line) {
     std::vector<std::string_view> words;
@@ -39,36 +27,11 @@ std::vector<std::string_view> Words(std::string_view line) {
 
 }  // namespace
 
-std::string MacroKeyName(KeyCode key) {
-    const std::string_view languageKey = KeySlotOf(key).languageKey;
-    if (languageKey.empty()) return std::to_string(key);
-    if (languageKey.starts_with(kKeyboardPrefix))
-        return std::string(languageKey.substr(kKeyboardPrefix.size()));
-    return std::string(languageKey);
-}
-
-std::optional<KeyCode> MacroKeyNamed(std::string_view word, const TextLookup& texts) {
-    for (int slot = 1; slot < kKeySlotCount; ++slot) {
-        const KeyCode key = KeyCodeOfIndex(slot);
-        const std::string_view languageKey = KeySlotAt(slot).languageKey;
-        if (languageKey.empty()) continue;
-        if (EqualsIgnoringCase(MacroKeyName(key), word) || EqualsIgnoringCase(languageKey, word) ||
-            EqualsIgnoringCase(texts.Text(languageKey), word)) {
-            return key;
-        }
-    }
-    if (const std::optional<long> code = Number(word, 1, 0x1FF)) {
-        if (!KeySlotOf(static_cast<KeyCode>(*code)).languageKey.empty() || *code == 100)
-            return *code;
-    }
-    return std::nullopt;
-}
-
 std::string FormatMacroText(const MacroRecord& macro) {
     std::string text = "name = " + Utf16ToUtf8(macro.Name()) +
                        "\ncycles = " + std::to_string(macro.cycleCount) + "\n";
     for (const MacroAction& action : macro.Actions()) {
-        text += (action.direction == 0 ? "press " : "release ") + MacroKeyName(action.keyCode) +
+        text += (action.direction == 0 ? "press " : "release ") + KeyCodeName(action.keyCode) +
                 " " + std::to_string(action.delay) + "\n";
     }
     return text;
@@ -99,7 +62,7 @@ std::optional<MacroRecord> ParseMacroText(std::string_view text, const TextLooku
                     return fail(lineNumber, "a name has 1 to 249 characters");
                 macro.SetName(name);
             } else if (field == "cycles") {
-                const std::optional<long> cycles = Number(value, 1, 255);
+                const std::optional<int> cycles = NumberIn(value, 1, 255);
                 if (!cycles) return fail(lineNumber, "cycles takes 1 to 255");
                 macro.cycleCount = static_cast<std::uint8_t>(*cycles);
             } else {
@@ -112,9 +75,9 @@ std::optional<MacroRecord> ParseMacroText(std::string_view text, const TextLooku
         if (words.size() != 3 || (words[0] != "press" && words[0] != "release")) {
             return fail(lineNumber, "a step is 'press KEY DELAY' or 'release KEY DELAY'");
         }
-        const std::optional<KeyCode> key = MacroKeyNamed(words[1], texts);
+        const std::optional<KeyCode> key = KeyNamed(words[1], texts);
         if (!key) return fail(lineNumber, "'" + std::string(words[1]) + "' is not a key");
-        const std::optional<long> delay = Number(words[2], 0, kMaxDelay);
+        const std::optional<int> delay = NumberIn(words[2], 0, kMaxDelay);
         if (!delay) return fail(lineNumber, "a delay is 0 to 40000 ms");
         if (macro.actionCount >= kMaxMacroActions)
             return fail(lineNumber, "a macro has at most 4000 steps");

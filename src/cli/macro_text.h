@@ -23,9 +23,4 @@ struct MacroTextError {
 std::optional<MacroRecord> ParseMacroText(std::string_view text, const TextLookup& texts,
                                           MacroTextError& error);
 
-// A key's name in macro text: its text key without "IDS_KEYBOARD_", the text key itself, or the
-// code as a number; names in the current language are understood too.
-std::string MacroKeyName(KeyCode key);
-std::optional<KeyCode> MacroKeyNamed(std::string_view word, const TextLookup& texts);
-
 }  // namespace tarnix

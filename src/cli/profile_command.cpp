@@ -1,6 +1,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "cli/cli_words.h"
 #include "cli/commands.h"
 
 namespace tarnix {
@@ -10,12 +11,12 @@ int ProfileCommand(CliEnvironment& environment, Arguments arguments) {
     if (arguments.size() > 1) return UsageError("profile takes at most one number", kUsage);
     int wanted = 0;
     if (arguments.size() == 1) {
-        const std::string_view word = arguments[0];
-        const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), wanted);
-        if (error != std::errc{} || end != word.data() + word.size() || wanted < 1 || wanted > 3) {
-            return UsageError("'" + std::string(word) + "' is not a profile: use 1, 2 or 3",
+        const std::optional<int> number = NumberIn(arguments[0], 1, 3);
+        if (!number) {
+            return UsageError("'" + std::string(arguments[0]) + "' is not a profile: use 1, 2 or 3",
                               kUsage);
         }
+        wanted = *number;
     }
     if (!environment.Connect()) return kExitNoKeyboard;
     DeviceLink& link = environment.link;

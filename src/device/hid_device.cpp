@@ -169,7 +169,6 @@ std::optional<std::vector<std::uint8_t>> HidDevice::DescriptorBytes(int fd,
 
 bool HidDevice::Open(const std::string& path, HidOpenOptions options) {
     Close();
-    options_ = options;
     path_ = path;
     lastOpenError_ = 0;
     const int access = options.read && options.write ? O_RDWR : options.write ? O_WRONLY : O_RDONLY;

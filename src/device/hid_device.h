@@ -73,7 +73,6 @@ class HidDevice {
     bool ParseInputReport(std::span<const std::uint8_t> report);
 
     const std::string& Path() const { return path_; }
-    const HidOpenOptions& Options() const { return options_; }
     const HidAttributes& Attributes() const { return attributes_; }
     const HidCapabilities& Capabilities() const { return capabilities_; }
     std::span<std::uint8_t> InputReportBuffer() { return inputReport_; }
@@ -102,7 +101,6 @@ class HidDevice {
     int activeTransfers_ = 0;
     int lastOpenError_ = 0;
 
-    HidOpenOptions options_;
     std::string path_;
     HidAttributes attributes_;
     std::optional<ReportDescriptor> descriptor_;

@@ -18,7 +18,4 @@ struct WindowsKeystroke {
 // tables do not know.
 std::optional<WindowsKeystroke> KeystrokeFromEvdev(std::uint16_t evdevCode);
 
-// The offset between an X/xkb keycode (a Qt event's native scan code) and the evdev code.
-inline constexpr std::uint32_t kXkbKeycodeOffset = 8;
-
 }  // namespace tarnix

@@ -60,8 +60,6 @@ class Language final : public TextLookup {
     // GetLangText in the current language.
     std::string Text(std::string_view key) const override;
 
-    const std::string& ProgramFolder() const { return programFolder_; }
-
   private:
     std::string Lookup(std::string_view section, std::string_view key, int index) const;
 
