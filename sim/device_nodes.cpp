@@ -318,7 +318,7 @@ struct FuseCallbacks {
     }
 };
 
-DeviceNodes::DeviceNodes(std::mutex& lock, Listener& listener, std::uint16_t product_id)
+DeviceNodes::DeviceNodes(std::mutex& lock, TransportListener& listener, std::uint16_t product_id)
     : lock_(lock),
       listener_(listener),
       product_id_(product_id),
@@ -393,7 +393,7 @@ void DeviceNodes::Serve() {
         fuse_session_process_buf(session_, &buffer);
     }
     std::free(buffer.mem);
-    if (lost) listener_.OnSessionLost();
+    if (lost) listener_.OnTransportLost();
 }
 
 void DeviceNodes::Shutdown() {

@@ -10,8 +10,7 @@
 //   stay dead for good: reads fail with EIO once their queue is empty, writes and ioctls with
 //   ENODEV, poll reports POLLERR | POLLHUP.
 //
-// Locking: one mutex, owned by the caller, guards this object and whatever the listener touches.
-// The FUSE callbacks take it; the methods marked "lock held" expect the caller to hold it.
+// Locking as for every transport (keyboard_transport.h); the FUSE callbacks take the lock.
 #pragma once
 
 #include <sys/types.h>
@@ -28,6 +27,7 @@
 
 #include "firmware/hid_interfaces.h"
 #include "firmware/report.h"
+#include "keyboard_transport.h"
 
 struct fuse_session;
 struct fuse_pollhandle;
@@ -37,16 +37,7 @@ namespace tarnix_sim {
 
 class DeviceNodes {
   public:
-    class Listener {
-      public:
-        virtual ~Listener() = default;
-        // A 64-byte report with ID 4 written to the command node. Lock held.
-        virtual void OnCommandReport(const Report& report) = 0;
-        // The FUSE session ended on its own (the file system was unmounted from outside).
-        virtual void OnSessionLost() = 0;
-    };
-
-    DeviceNodes(std::mutex& lock, Listener& listener, std::uint16_t product_id);
+    DeviceNodes(std::mutex& lock, TransportListener& listener, std::uint16_t product_id);
     ~DeviceNodes();
     DeviceNodes(const DeviceNodes&) = delete;
     DeviceNodes& operator=(const DeviceNodes&) = delete;
@@ -84,7 +75,7 @@ class DeviceNodes {
     void Kill(OpenFile& file);
 
     std::mutex& lock_;
-    Listener& listener_;
+    TransportListener& listener_;
     const std::uint16_t product_id_;
 
     fuse_session* session_ = nullptr;

@@ -31,7 +31,9 @@ int RunUntilStopped(tarnix_sim::Simulator& simulator, int signal_fd) {
         }
         if (fds[1].revents != 0) return 0;
         if (fds[2].revents != 0) {
-            std::fprintf(stderr, "tarnix-sim: the device file system was unmounted\n");
+            std::fprintf(stderr,
+                         "tarnix-sim: the keyboard's transport was taken away (unmounted, or "
+                         "/dev/uhid closed)\n");
             return 1;
         }
         if (fds[0].revents == 0) continue;

@@ -1,8 +1,6 @@
 #include "simulator.h"
 
 #include <sys/eventfd.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +9,8 @@
 #include <filesystem>
 
 #include "firmware/state_file.h"
+#include "fuse_transport.h"
+#include "uhid_transport.h"
 
 namespace tarnix_sim {
 
@@ -21,42 +21,21 @@ namespace {
 // The keyboard is away for this long after it was sent into boot mode.
 constexpr std::chrono::milliseconds kBootModeAbsence{1000};
 
-// Makes DIR/dev ready to be mounted on: present, a folder, empty. A mount that a killed
-// simulator left behind ("transport endpoint is not connected") is taken down first.
-bool PrepareMountpoint(const std::string& path, bool& created, std::string& why) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 && errno == ENOTCONN) {
-        if (umount2(path.c_str(), MNT_DETACH) != 0) {
-            why = path + " holds a stale FUSE mount; remove it with: fusermount3 -u " + path;
-            return false;
-        }
-    }
-    std::error_code error;
-    if (!fs::exists(path, error)) {
-        if (!fs::create_directory(path, error)) {
-            why = path + ": " + error.message();
-            return false;
-        }
-        created = true;
-        return true;
-    }
-    if (!fs::is_directory(path, error) || !fs::is_empty(path, error)) {
-        why = path + " must be an empty folder";
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 Simulator::Simulator(Options options)
     : options_(std::move(options)),
-      dev_dir_(options_.dir + "/dev"),
       firmware_(options_.firmware),
       control_(firmware_, *this),
-      nodes_(lock_, *this, options_.firmware.product_id),
-      sysfs_(options_.dir + "/sys", options_.firmware.product_id),
-      failure_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+      failure_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    const std::uint16_t product = options_.firmware.product_id;
+    TransportListener& listener = *this;
+    if (options_.uhid) {
+        transport_ = std::make_unique<UhidTransport>(lock_, listener, product);
+    } else {
+        transport_ = std::make_unique<FuseTransport>(options_.dir, lock_, listener, product);
+    }
+}
 
 Simulator::~Simulator() {
     Stop();
@@ -77,8 +56,6 @@ bool Simulator::Start(std::string& why, std::vector<std::string>& warnings) {
         return false;
     }
     started_ = true;
-    if (!PrepareMountpoint(dev_dir_, created_dev_dir_, why)) return false;
-    if (!sysfs_.Prepare(why)) return false;
     if (!log_.Open(options_.dir + "/requests.log", why)) return false;
 
     if (!options_.state_file.empty()) {
@@ -98,7 +75,7 @@ bool Simulator::Start(std::string& why, std::vector<std::string>& warnings) {
         SaveStateIfChanged();
     }
 
-    if (!nodes_.Mount(dev_dir_, why)) return false;
+    if (!transport_->Start(why)) return false;
     clock_ = std::thread([this] { RunClock(); });
     if (!options_.start_unplugged) {
         std::lock_guard lock(lock_);
@@ -128,10 +105,8 @@ void Simulator::Stop() {
     }
     clock_wake_.notify_all();
     if (clock_.joinable()) clock_.join();
-    nodes_.Shutdown();
-    sysfs_.RemoveAll();
+    transport_->Shutdown();
     std::error_code error;
-    if (created_dev_dir_) fs::remove(dev_dir_, error);
     // The folder itself stays when the request log is in it (it is the record of the run).
     if (created_dir_ && fs::is_empty(options_.dir, error)) fs::remove(options_.dir, error);
 }
@@ -152,8 +127,8 @@ std::string Simulator::SendEvent(std::uint16_t usage) {
     const std::uint8_t press[] = {kEventReportId, static_cast<std::uint8_t>(usage & 0xFF),
                                   static_cast<std::uint8_t>(usage >> 8)};
     const std::uint8_t release[] = {kEventReportId, 0, 0};
-    nodes_.DeliverInput(HidInterface::kEvents, press);
-    nodes_.DeliverInput(HidInterface::kEvents, release);
+    transport_->DeliverInput(HidInterface::kEvents, press);
+    transport_->DeliverInput(HidInterface::kEvents, release);
     return {};
 }
 
@@ -163,7 +138,7 @@ void Simulator::OnCommandReport(const Report& report) {
     SaveStateIfChanged();
     if (outcome.reply) {
         if (outcome.delay.count() == 0) {
-            nodes_.DeliverInput(HidInterface::kCommand, *outcome.reply);
+            transport_->DeliverInput(HidInterface::kCommand, *outcome.reply);
         } else {
             replies_.push({Clock::now() + outcome.delay, reply_order_++, *outcome.reply});
             clock_wake_.notify_all();
@@ -183,7 +158,7 @@ void Simulator::OnCommandReport(const Report& report) {
     }
 }
 
-void Simulator::OnSessionLost() {
+void Simulator::OnTransportLost() {
     const std::uint64_t one = 1;
     const ssize_t written = write(failure_fd_, &one, sizeof one);
     (void)written;
@@ -192,12 +167,7 @@ void Simulator::OnSessionLost() {
 bool Simulator::Arrive(std::string& why) {
     return_from_boot_.reset();
     if (plugged_) return true;
-    // The nodes exist before the sysfs entries that lead a program to them.
-    nodes_.SetPresent(true);
-    if (!sysfs_.Add(why)) {
-        nodes_.SetPresent(false);
-        return false;
-    }
+    if (!transport_->SetPresent(true, why)) return false;
     plugged_ = true;
     return true;
 }
@@ -205,8 +175,8 @@ bool Simulator::Arrive(std::string& why) {
 void Simulator::Leave() {
     if (!plugged_) return;
     plugged_ = false;
-    nodes_.SetPresent(false);
-    sysfs_.Remove();
+    std::string ignored;
+    transport_->SetPresent(false, ignored);
     // Replies still on their way belong to a connection that no longer exists.
     replies_ = {};
 }
@@ -230,7 +200,7 @@ void Simulator::RunClock() {
         while (!replies_.empty() && replies_.top().due <= now) {
             const Report reply = replies_.top().reply;
             replies_.pop();
-            nodes_.DeliverInput(HidInterface::kCommand, reply);
+            transport_->DeliverInput(HidInterface::kCommand, reply);
         }
         if (return_from_boot_ && *return_from_boot_ <= now) {
             std::string why;

@@ -1,12 +1,13 @@
-// The simulated keyboard as one running whole: firmware, device nodes, sysfs records, the
-// control channel, the request log, the state file and the clock that releases replies.
+// The simulated keyboard as one running whole: firmware, transport (FUSE nodes and sysfs records,
+// or uhid devices), the control channel, the request log, the state file and the clock that
+// releases replies.
 //
 // Threads, each with one owner and a stop path:
-//   - the FUSE serving thread (DeviceNodes), stopped by DeviceNodes::Shutdown;
+//   - the transport's thread (FUSE serving or uhid events), stopped by its Shutdown;
 //   - the reply clock (here), stopped by Stop;
 //   - the control socket thread (ControlServer), stopped by Stop;
 //   - the caller's thread, which reads standard input and signals (main).
-// One mutex guards the firmware, the nodes and the plug state.
+// One mutex guards the firmware, the transport and the plug state.
 #pragma once
 
 #include <chrono>
@@ -22,30 +23,30 @@
 #include <vector>
 
 #include "control_server.h"
-#include "device_nodes.h"
 #include "firmware/control.h"
 #include "firmware/firmware.h"
 #include "firmware/options.h"
 #include "firmware/request_log.h"
-#include "sysfs_tree.h"
+#include "keyboard_transport.h"
 
 namespace tarnix_sim {
 
-class Simulator : private DeviceHooks, private DeviceNodes::Listener {
+class Simulator : private DeviceHooks, private TransportListener {
   public:
     explicit Simulator(Options options);
     ~Simulator() override;
 
-    // Creates the folders, mounts the nodes, brings the keyboard in (unless it starts
+    // Creates the folder, starts the transport, brings the keyboard in (unless it starts
     // unplugged) and opens the control socket. `warnings` collects what the user should know
     // (a state file that was not trusted).
     bool Start(std::string& why, std::vector<std::string>& warnings);
     // Executes one control line; safe from any thread.
     std::string Execute(std::string_view line);
-    // Takes the keyboard away, unmounts and removes what Start created (the request log stays).
+    // Takes the keyboard away, stops the transport and removes what Start created (the request
+    // log stays).
     void Stop();
 
-    // Readable once the simulator cannot go on (its mount was taken away from outside).
+    // Readable once the simulator cannot go on (its transport failed from outside).
     int failure_fd() const { return failure_fd_; }
 
   private:
@@ -63,9 +64,9 @@ class Simulator : private DeviceHooks, private DeviceNodes::Listener {
     std::string Plug() override;
     std::string Unplug() override;
     std::string SendEvent(std::uint16_t usage) override;
-    // DeviceNodes::Listener.
+    // TransportListener.
     void OnCommandReport(const Report& report) override;
-    void OnSessionLost() override;
+    void OnTransportLost() override;
 
     bool Arrive(std::string& why);  // lock held
     void Leave();                   // lock held
@@ -73,16 +74,13 @@ class Simulator : private DeviceHooks, private DeviceNodes::Listener {
     void RunClock();
 
     Options options_;
-    std::string dev_dir_;
     bool created_dir_ = false;
-    bool created_dev_dir_ = false;
 
     std::mutex lock_;
     std::condition_variable clock_wake_;
     Firmware firmware_;
     Control control_;
-    DeviceNodes nodes_;
-    SysfsTree sysfs_;
+    std::unique_ptr<KeyboardTransport> transport_;
     RequestLog log_;
     std::unique_ptr<ControlServer> server_;
 

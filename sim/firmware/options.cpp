@@ -35,7 +35,7 @@ std::optional<std::vector<std::uint8_t>> ParseModes(std::string_view list, std::
 std::string Usage() {
     return "usage: tarnix-sim DIR [--product 0x5000|0] [--firmware N] [--profile P]\n"
            "                  [--macro-capacity-units N] [--modes LIST] [--latency-ms N]\n"
-           "                  [--state FILE] [--unplugged]\n";
+           "                  [--state FILE] [--unplugged] [--uhid]\n";
 }
 
 std::optional<Options> ParseOptions(std::span<const std::string_view> args, std::string& error) {
@@ -54,6 +54,10 @@ std::optional<Options> ParseOptions(std::span<const std::string_view> args, std:
         }
         if (arg == "--unplugged") {
             options.start_unplugged = true;
+            continue;
+        }
+        if (arg == "--uhid") {
+            options.uhid = true;
             continue;
         }
         std::string_view name = arg;

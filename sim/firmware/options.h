@@ -1,7 +1,7 @@
 // The simulator's command line:
 //   tarnix-sim DIR [--product 0x5000|0] [--firmware N] [--profile P]
 //                  [--macro-capacity-units N] [--modes LIST] [--latency-ms N] [--state FILE]
-//                  [--unplugged]
+//                  [--unplugged] [--uhid]
 #pragma once
 
 #include <optional>
@@ -19,6 +19,7 @@ struct Options {
     bool profile_given = false;  // --profile wins over the profile of a loaded state file
     std::string state_file;      // empty: the keyboard forgets everything at exit
     bool start_unplugged = false;
+    bool uhid = false;  // serve through the kernel's /dev/uhid instead of FUSE under DIR
 };
 
 // Parses the arguments after the program name; none with `error` set on a mistake.

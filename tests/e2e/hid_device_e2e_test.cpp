@@ -27,9 +27,9 @@ class HidDeviceE2e : public ::testing::Test {
 TEST_F(HidDeviceE2e, EnumeratesTheNodesInOrder) {
     EXPECT_EQ(device_.NextPath(), std::nullopt) << "no list before enumeration";
     ASSERT_TRUE(device_.Enumerate());
-    EXPECT_EQ(device_.NextPath(), sim_.Folder() + "/dev/hidraw0");
-    EXPECT_EQ(device_.NextPath(), sim_.Folder() + "/dev/hidraw1");
-    EXPECT_EQ(device_.NextPath(), sim_.Folder() + "/dev/hidraw2");
+    EXPECT_EQ(device_.NextPath(), sim_.Node(0));
+    EXPECT_EQ(device_.NextPath(), sim_.Node(1));
+    EXPECT_EQ(device_.NextPath(), sim_.Node(2));
     EXPECT_EQ(device_.NextPath(), std::nullopt);
     device_.FreePathList();
     EXPECT_EQ(device_.NextPath(), std::nullopt);
@@ -37,14 +37,13 @@ TEST_F(HidDeviceE2e, EnumeratesTheNodesInOrder) {
 
 TEST_F(HidDeviceE2e, ReportsIdentityAndCapabilitiesOfEachInterface) {
     struct Expected {
-        const char* node;
+        unsigned interfaceNumber;
         std::uint16_t usagePage, usage, inputLength;
     };
     for (const Expected& e :
-         {Expected{"hidraw0", 0x01, 0x06, 9}, Expected{"hidraw1", 0x0C, 0x01, 3},
-          Expected{"hidraw2", 0xFF1C, 0x92, 64}}) {
-        SCOPED_TRACE(e.node);
-        ASSERT_TRUE(device_.Open(sim_.Folder() + "/dev/" + e.node, kReadWrite));
+         {Expected{0, 0x01, 0x06, 9}, Expected{1, 0x0C, 0x01, 3}, Expected{2, 0xFF1C, 0x92, 64}}) {
+        SCOPED_TRACE(e.interfaceNumber);
+        ASSERT_TRUE(device_.Open(sim_.Node(e.interfaceNumber), kReadWrite));
         EXPECT_EQ(device_.Attributes().vendorId, 0x320F);
         EXPECT_EQ(device_.Attributes().productId, 0x5000);
         EXPECT_EQ(device_.Capabilities().usagePage, e.usagePage);
@@ -55,8 +54,8 @@ TEST_F(HidDeviceE2e, ReportsIdentityAndCapabilitiesOfEachInterface) {
 }
 
 TEST_F(HidDeviceE2e, EachRoleTakesOnlyItsOwnInterface) {
-    const std::string decoy = sim_.Folder() + "/dev/hidraw0";
-    const std::string events = sim_.Folder() + "/dev/hidraw1";
+    const std::string decoy = sim_.Node(0);
+    const std::string events = sim_.Node(1);
     EXPECT_FALSE(OpenKeyboardInterface(device_, decoy, KeyboardInterface::Command));
     EXPECT_FALSE(OpenKeyboardInterface(device_, decoy, KeyboardInterface::Event));
     EXPECT_FALSE(OpenKeyboardInterface(device_, events, KeyboardInterface::Command));
@@ -66,7 +65,7 @@ TEST_F(HidDeviceE2e, EachRoleTakesOnlyItsOwnInterface) {
 }
 
 TEST_F(HidDeviceE2e, OpeningAVanishedPathFailsAndTheNextOpenWorks) {
-    EXPECT_FALSE(device_.Open(sim_.Folder() + "/dev/hidraw9", kReadWrite));
+    EXPECT_FALSE(device_.Open(sim_.Roots().dev + "/hidraw9", kReadWrite));
     EXPECT_FALSE(device_.IsOpen());
     EXPECT_TRUE(device_.Open(sim_.CommandNode(), kReadWrite));
 }
@@ -124,7 +123,7 @@ TEST_F(HidDeviceE2e, UnplugEndsABlockedRead) {
 }
 
 TEST_F(HidDeviceE2e, EventReportsDecodeIntoUsages) {
-    ASSERT_TRUE(device_.Open(sim_.Folder() + "/dev/hidraw1", {true, false, true, false}));
+    ASSERT_TRUE(device_.Open(sim_.Node(1), {true, false, true, false}));
     EXPECT_EQ(sim_.Control("event 0x0401").substr(0, 2), "ok");
     std::array<std::uint8_t, 3> report{};
     std::size_t got = 0;

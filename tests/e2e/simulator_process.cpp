@@ -13,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string_view>
 #include <thread>
 
 namespace tarnix::testing {
@@ -50,7 +52,21 @@ bool WaitForExit(pid_t pid, std::chrono::steady_clock::duration within) {
     return false;
 }
 
+bool UhidWanted() {
+    const char* transport = std::getenv("TARNIX_SIM_TRANSPORT");
+    return transport != nullptr && std::string_view(transport) == "uhid";
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 }  // namespace
+
+const char* SimulatorTransportDevice() {
+    return UhidWanted() ? "/dev/uhid" : "/dev/fuse";
+}
 
 std::string HexOf(const std::uint8_t* bytes, std::size_t size) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -62,14 +78,17 @@ std::string HexOf(const std::uint8_t* bytes, std::size_t size) {
     return hex;
 }
 
-SimulatorProcess::SimulatorProcess(const std::vector<std::string>& options) {
+SimulatorProcess::SimulatorProcess(const std::vector<std::string>& options) : uhid_(UhidWanted()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "tarnix-sim-XXXXXX").string();
     folder_ = ::mkdtemp(pattern.data());
+    // Through uhid the kernel makes the nodes where it makes every node.
+    if (!uhid_) roots_ = {folder_ + "/sys", folder_ + "/dev"};
     int toChild[2];
     int fromChild[2];
     if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) return;
     std::vector<std::string> arguments = {TARNIX_SIM_PATH, folder_};
     arguments.insert(arguments.end(), options.begin(), options.end());
+    if (uhid_) arguments.push_back("--uhid");
     pid_ = ::fork();
     if (pid_ == 0) {
         ::dup2(toChild[0], STDIN_FILENO);
@@ -96,6 +115,20 @@ SimulatorProcess::~SimulatorProcess() {
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
+}
+
+std::string SimulatorProcess::Node(unsigned interfaceNumber) const {
+    const std::string phys = "/input" + std::to_string(interfaceNumber) + "\n";
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(roots_.sysfs + "/class/hidraw", error)) {
+        const std::string uevent = ReadText(entry.path() / "device" / "uevent");
+        if (uevent.find("HID_ID=0003:0000320F:") != std::string::npos &&
+            uevent.find(phys) != std::string::npos) {
+            return roots_.dev + "/" + entry.path().filename().string();
+        }
+    }
+    return {};
 }
 
 std::string SimulatorProcess::Control(const std::string& command) const {

@@ -1,5 +1,9 @@
 // Runs tarnix-sim in a fresh folder for one test: starts it, waits for "ready", talks to its
 // control socket, reads its request log, and stops it again.
+//
+// With TARNIX_SIM_TRANSPORT=uhid in the environment the simulator serves the keyboard through
+// the kernel's /dev/uhid, and the tests meet the real kernel's hidraw nodes under /sys and /dev
+// (the kernel test runs them so, in a virtual machine).
 #pragma once
 
 #include <sys/types.h>
@@ -21,8 +25,11 @@ class SimulatorProcess {
 
     bool Ready() const { return ready_; }
     const std::string& Folder() const { return folder_; }
-    HidRoots Roots() const { return {folder_ + "/sys", folder_ + "/dev"}; }
-    std::string CommandNode() const { return folder_ + "/dev/hidraw2"; }
+    HidRoots Roots() const { return roots_; }
+    // The node of one of the keyboard's interfaces (0 boot keyboard, 1 events, 2 commands), as
+    // its sysfs record shows it; empty while the keyboard is absent.
+    std::string Node(unsigned interfaceNumber) const;
+    std::string CommandNode() const { return Node(2); }
 
     // Sends one control command and returns the answer line ("ok ..." or "error ...").
     std::string Control(const std::string& command) const;
@@ -34,20 +41,27 @@ class SimulatorProcess {
 
   private:
     std::string folder_;
+    bool uhid_ = false;
+    HidRoots roots_;
     pid_t pid_ = -1;
     int stdinFd_ = -1;
     bool ready_ = false;
     std::size_t skipped_ = 0;
 };
 
-// Skips the test where FUSE is missing (no /dev/fuse); fails it when FUSE is there but the
-// simulator did not start.
-#define TARNIX_REQUIRE_SIMULATOR(sim)                                              \
-    do {                                                                           \
-        if (!(sim).Ready() && !std::filesystem::exists("/dev/fuse")) {             \
-            GTEST_SKIP() << "no /dev/fuse here: the simulator cannot serve nodes"; \
-        }                                                                          \
-        ASSERT_TRUE((sim).Ready()) << "tarnix-sim did not start";                  \
+// The device file the simulator serves through ("/dev/fuse" or "/dev/uhid").
+const char* SimulatorTransportDevice();
+
+// Skips the test where the simulator's transport is missing (no /dev/fuse, or no /dev/uhid);
+// fails it when the transport is there but the simulator did not start.
+#define TARNIX_REQUIRE_SIMULATOR(sim)                                                  \
+    do {                                                                               \
+        if (!(sim).Ready() &&                                                          \
+            !std::filesystem::exists(::tarnix::testing::SimulatorTransportDevice())) { \
+            GTEST_SKIP() << "no " << ::tarnix::testing::SimulatorTransportDevice()     \
+                         << " here: the simulator cannot serve nodes";                 \
+        }                                                                              \
+        ASSERT_TRUE((sim).Ready()) << "tarnix-sim did not start";                      \
     } while (false)
 
 // The hex line of a request as the simulator logs it.

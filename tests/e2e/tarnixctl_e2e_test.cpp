@@ -27,8 +27,8 @@ class TarnixctlE2e : public ::testing::Test {
     // Runs tarnixctl with the simulator's roots and a home of its own; standard output only.
     ToolRun Tarnixctl(const std::string& arguments) {
         const std::string command =
-            "TARNIX_SYSFS_ROOT='" + sim_.Folder() + "/sys' TARNIX_DEV_ROOT='" + sim_.Folder() +
-            "/dev' XDG_CONFIG_HOME='" + home_.File("config") + "' XDG_DATA_HOME='" +
+            "TARNIX_SYSFS_ROOT='" + sim_.Roots().sysfs + "' TARNIX_DEV_ROOT='" + sim_.Roots().dev +
+            "' XDG_CONFIG_HOME='" + home_.File("config") + "' XDG_DATA_HOME='" +
             home_.File("data") + "' XDG_RUNTIME_DIR='" + home_.Folder() +
             "' '" TARNIX_CTL_PATH "' " + arguments + " 2>/dev/null";
         ToolRun run;
@@ -184,7 +184,8 @@ TEST_F(TarnixctlE2e, MacrosImportExportAndABadFileWritesNothing) {
     for (const char* bad :
          {"name = X\npress A\n", "name = X\nhold A 5\n", "name = X\npress NOKEY 5\n",
           "name = X\npress A 50000\n", "cycles = 0\n", "press A 5\n"}) {
-        EXPECT_EQ(Tarnixctl(std::string("macro import ") + home_.Write("bad.txt", bad)).exitCode, 1) << bad;
+        EXPECT_EQ(Tarnixctl(std::string("macro import ") + home_.Write("bad.txt", bad)).exitCode, 1)
+            << bad;
     }
     EXPECT_TRUE(sim_.Requests().empty()) << "nothing reached the keyboard";
     EXPECT_EQ(sim_.Dump("macro"), image);
