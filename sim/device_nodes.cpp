@@ -25,7 +25,8 @@ namespace {
 constexpr fuse_ino_t kRootIno = FUSE_ROOT_ID;
 constexpr fuse_ino_t kFirstNodeIno = 16;
 constexpr fuse_ino_t kInosPerGeneration = 4;
-constexpr std::size_t kQueueLimit = 64;  // the kernel keeps at most 64 reports per reader
+// The kernel's per-reader ring has 64 places, one always free: it holds at most 63 reports.
+constexpr std::size_t kQueueLimit = 63;
 constexpr std::size_t kMaxWrite = 4096;
 
 fuse_ino_t NodeIno(std::uint64_t generation, HidInterface which) {
@@ -226,11 +227,10 @@ struct FuseCallbacks {
             fuse_reply_err(req, EINVAL);
             return;
         }
-        if (file->which == HidInterface::kCommand) {
-            if (size > kReportSize || static_cast<std::uint8_t>(data[0]) != kCommandReportId) {
-                fuse_reply_err(req, EINVAL);
-                return;
-            }
+        // The kernel passes any report on; the keyboard takes only its own command report and
+        // ignores the rest, while the write itself succeeds.
+        if (file->which == HidInterface::kCommand && size <= kReportSize &&
+            static_cast<std::uint8_t>(data[0]) == kCommandReportId) {
             Report report{};
             std::memcpy(report.data(), data, size);
             self.listener_.OnCommandReport(report);

@@ -109,19 +109,17 @@ bool UhidTransport::SetPresent(bool present, std::string& why) {
             Destroy(which);
         return true;
     }
-    // In interface order, so that on an otherwise empty machine the nodes are numbered as the
-    // USB keyboard's are.
+    // One after the other, each once its node is there: the kernel binds new devices on worker
+    // threads, and the nodes are to be numbered in interface order as the USB keyboard's are.
+    present_ = true;
     for (HidInterface which : kAllInterfaces) {
-        if (!Create(which, why)) {
-            for (HidInterface made : kAllInterfaces)
-                Destroy(made);
+        if (!Create(which, why) || !WaitForNode(which, why)) {
+            std::string ignored;
+            SetPresent(false, ignored);
             return false;
         }
     }
-    present_ = true;
-    if (WaitForNodes(why)) return true;
-    SetPresent(false, why);
-    return false;
+    return true;
 }
 
 void UhidTransport::DeliverInput(HidInterface which, std::span<const std::uint8_t> report) {
@@ -162,11 +160,12 @@ bool UhidTransport::Send(HidInterface which, const uhid_event& event) {
     return fd >= 0 && write(fd, &event, sizeof event) == static_cast<ssize_t>(sizeof event);
 }
 
-bool UhidTransport::WaitForNodes(std::string& why) const {
+bool UhidTransport::WaitForNode(HidInterface which, std::string& why) const {
     const auto deadline = std::chrono::steady_clock::now() + kNodesDeadline;
-    while (NodesShown() < static_cast<int>(kAllInterfaces.size())) {
+    while (!NodeShown(which)) {
         if (std::chrono::steady_clock::now() >= deadline) {
-            why = "the kernel made the HID devices but no hidraw nodes for them within " +
+            why = "the kernel made the HID device of interface " +
+                  std::to_string(InterfaceNumber(which)) + " but no hidraw node for it within " +
                   std::to_string(kNodesDeadline.count()) + " s (is hidraw enabled?)";
             return false;
         }
@@ -175,20 +174,15 @@ bool UhidTransport::WaitForNodes(std::string& why) const {
     return true;
 }
 
-int UhidTransport::NodesShown() const {
+bool UhidTransport::NodeShown(HidInterface which) const {
     std::error_code error;
-    int shown = 0;
     for (const fs::directory_entry& entry :
          fs::directory_iterator(sysfs_root_ + "/class/hidraw", error)) {
         const std::string uevent = ReadSmallFile(entry.path() / "device" / "uevent");
-        const std::string name = entry.path().filename().string();
-        for (HidInterface which : kAllInterfaces) {
-            if (NodeIsInterface(uevent, which) && fs::exists(dev_root_ + "/" + name, error)) {
-                ++shown;
-            }
-        }
+        const std::string node = dev_root_ + "/" + entry.path().filename().string();
+        if (NodeIsInterface(uevent, which) && fs::exists(node, error)) return true;
     }
-    return shown;
+    return false;
 }
 
 void UhidTransport::Serve() {

@@ -36,8 +36,8 @@ class UhidTransport final : public KeyboardTransport {
   private:
     bool Create(HidInterface which, std::string& why);
     void Destroy(HidInterface which);
-    bool WaitForNodes(std::string& why) const;
-    int NodesShown() const;
+    bool WaitForNode(HidInterface which, std::string& why) const;
+    bool NodeShown(HidInterface which) const;
     bool Send(HidInterface which, const uhid_event& event);
     void Serve();
     void Handle(HidInterface which, const uhid_event& event);

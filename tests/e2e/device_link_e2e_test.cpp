@@ -150,6 +150,8 @@ TEST_F(DeviceLinkE2e, ActiveProfileIsWrittenThroughTheStatusBlock) {
 
 TEST_F(DeviceLinkE2e, BootModeRequestCarriesNoChecksumAndTheKeyboardLeaves) {
     EXPECT_EQ(link_.DevEnterBootMode(), kDevOk);
+    // Nothing answers this request: through uhid the keyboard may see it just after the write.
+    EXPECT_TRUE(testing::WaitUntil([&] { return !sim_.Requests().empty(); }));
     const std::vector<std::string> requests = sim_.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0], "040000eeee" + std::string(59 * 2, '0'));

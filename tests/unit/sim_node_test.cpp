@@ -314,21 +314,24 @@ TEST_F(SimNodes, WritesFollowTheCommandInterfacesReportFormat) {
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
+        ssize_t result;  // the byte count, or -1 with `error`
         int error;
     };
     std::vector<std::uint8_t> other_id(64, 0);
     other_id[0] = 5;
+    // As the kernel does, only a report shorter than two bytes is refused; the keyboard ignores
+    // what is not its command report.
     const Case cases[] = {
-        {"another report ID", other_id, EINVAL},
-        {"one byte", {4}, EINVAL},
-        {"65 bytes", std::vector<std::uint8_t>(65, 4), EINVAL},
+        {"another report ID", other_id, 64, 0},
+        {"one byte", {4}, -1, EINVAL},
+        {"65 bytes", std::vector<std::uint8_t>(65, 4), 65, 0},
     };
     for (const Case& c : cases) {
         errno = 0;
-        EXPECT_EQ(write(fd, c.bytes.data(), c.bytes.size()), -1) << c.name;
+        EXPECT_EQ(write(fd, c.bytes.data(), c.bytes.size()), c.result) << c.name;
         EXPECT_EQ(errno, c.error) << c.name;
     }
-    EXPECT_EQ(PollFor(fd, POLLIN, 50ms), 0) << "a rejected write was answered";
+    EXPECT_EQ(PollFor(fd, POLLIN, 50ms), 0) << "an ignored report was answered";
 
     // A short report is padded with zeros: 04 01 00 01 is command 1 with its checksum.
     const std::uint8_t begin[] = {4, 1, 0, 1};
