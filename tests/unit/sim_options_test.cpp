@@ -29,13 +29,14 @@ TEST(SimOptions, Defaults) {
     EXPECT_EQ(options->firmware.latency, std::chrono::milliseconds(1));
     EXPECT_TRUE(options->state_file.empty());
     EXPECT_FALSE(options->start_unplugged);
+    EXPECT_FALSE(options->uhid);
 }
 
 TEST(SimOptions, EveryOption) {
     const auto options =
         Parse({"--product", "0", "--firmware", "0x0105", "--profile=2", "--macro-capacity-units",
                "255", "--modes", "1,20,0x11", "--latency-ms", "0", "--state", "/tmp/s.state",
-               "--unplugged", "dir"});
+               "--unplugged", "--uhid", "dir"});
     ASSERT_TRUE(options);
     EXPECT_EQ(options->dir, "dir");
     EXPECT_EQ(options->firmware.product_id, 0);
@@ -47,6 +48,7 @@ TEST(SimOptions, EveryOption) {
     EXPECT_EQ(options->firmware.latency, std::chrono::milliseconds(0));
     EXPECT_EQ(options->state_file, "/tmp/s.state");
     EXPECT_TRUE(options->start_unplugged);
+    EXPECT_TRUE(options->uhid);
 }
 
 TEST(SimOptions, MistakesAreExplained) {
