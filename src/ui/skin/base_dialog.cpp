@@ -1,0 +1,106 @@
+#include "ui/skin/base_dialog.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace tarnix {
+
+namespace {
+
+CBaseDialog::SkinFailure& FailureHandler() {
+    static CBaseDialog::SkinFailure handler = [](const std::string& file) {
+        std::fprintf(stderr, "tarnix: cannot load the skin picture %s\n", file.c_str());
+        std::fflush(stderr);
+        std::exit(0);
+    };
+    return handler;
+}
+
+}  // namespace
+
+void CBaseDialog::SetSkinFailureHandler(SkinFailure handler) {
+    FailureHandler() = std::move(handler);
+}
+
+CBaseDialog::CBaseDialog(int resourceId, QWidget* parent, std::string layoutPath,
+                         std::string skinFolder)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      resourceId_(resourceId),
+      skinFolder_(std::move(skinFolder)),
+      layout_(std::move(layoutPath)) {
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+QString CBaseDialog::SkinFile(const std::string& name) const {
+    return QString::fromStdString(skinFolder_ + name);
+}
+
+bool CBaseDialog::LoadPicture(const std::string& name, QImage& picture) {
+    const std::string path = skinFolder_ + name;
+    if (!name.empty() && picture.load(QString::fromStdString(path))) return true;
+    FailureHandler()(path);
+    return false;
+}
+
+bool CBaseDialog::InitSkin() {
+    applyingSkin_ = true;
+    const std::string main = layout_.ReadString("SCREEN", "Main", "");
+    const std::string mask = layout_.ReadString("SCREEN", "Mask", main);
+    if (!LoadPicture(main, background_) || !LoadPicture(mask, shape_)) return false;
+    const QPoint position = pos();
+    setFixedSize(background_.size());
+    move(position);
+    hide();
+    setMask(ShapeFromPicture(shape_));
+    applyingSkin_ = false;
+    return true;
+}
+
+void CBaseDialog::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), background_);
+}
+
+void CBaseDialog::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QDialog::mousePressEvent(event);
+    // Pressing the window's own surface moves it, as its caption would.
+    if (QWindow* window = windowHandle(); window != nullptr && window->startSystemMove()) return;
+    dragging_ = true;
+    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void CBaseDialog::mouseMoveEvent(QMouseEvent* event) {
+    if (dragging_ && (event->buttons() & Qt::LeftButton) != 0) {
+        move(event->globalPosition().toPoint() - dragOffset_);
+    } else {
+        dragging_ = false;
+    }
+    QDialog::mouseMoveEvent(event);
+}
+
+QRegion ShapeFromPicture(const QImage& picture) {
+    // Each row's runs of non-white pixels become one-pixel-high rectangles.
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    std::vector<QRect> runs;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int x = 0;
+        while (x < image.width()) {
+            while (x < image.width() && (row[x] & 0xFFFFFF) == 0xFFFFFF)
+                ++x;
+            const int start = x;
+            while (x < image.width() && (row[x] & 0xFFFFFF) != 0xFFFFFF)
+                ++x;
+            if (x > start) runs.emplace_back(start, y, x - start, 1);
+        }
+    }
+    QRegion shape;
+    shape.setRects(runs.data(), static_cast<int>(runs.size()));
+    return shape;
+}
+
+}  // namespace tarnix

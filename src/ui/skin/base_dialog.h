@@ -1,0 +1,58 @@
+// The skinned window: no frame, the background picture as its face, its shape cut from the shape
+// picture (white is outside), dragged by its own surface. Every window of the program but the
+// About box derives from it and places its controls after InitSkin.
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <functional>
+#include <string>
+
+#include "platform/ini_file.h"
+
+namespace tarnix {
+
+class CBaseDialog : public QDialog {
+    Q_OBJECT
+
+  public:
+    // What happens when a background or shape picture cannot be loaded: by default one line on
+    // standard error naming the file, and the program ends with exit code 0.
+    using SkinFailure = std::function<void(const std::string& file)>;
+    static void SetSkinFailureHandler(SkinFailure handler);
+
+    CBaseDialog(int resourceId, QWidget* parent, std::string layoutPath, std::string skinFolder);
+
+    int ResourceId() const { return resourceId_; }
+    const CIniFile& Layout() const { return layout_; }
+    const std::string& SkinFolder() const { return skinFolder_; }
+    // A file of the skin folder.
+    QString SkinFile(const std::string& name) const;
+
+  protected:
+    // Reads SCREEN/Main and SCREEN/Mask, loads both pictures, sizes the window to the
+    // background, cuts its shape and hides it. False (after the failure handler ran) when a
+    // picture could not be loaded.
+    bool InitSkin();
+
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+  private:
+    bool LoadPicture(const std::string& name, QImage& picture);
+
+    const int resourceId_;
+    const std::string skinFolder_;
+    CIniFile layout_;
+    QImage background_;
+    QImage shape_;
+    bool applyingSkin_ = false;
+    QPoint dragOffset_;
+    bool dragging_ = false;
+};
+
+// The window shape of a picture: every pixel that is not pure white.
+QRegion ShapeFromPicture(const QImage& picture);
+
+}  // namespace tarnix

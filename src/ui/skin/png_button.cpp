@@ -1,0 +1,191 @@
+#include "ui/skin/png_button.h"
+
+#include <QEnterEvent>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QToolTip>
+#include <cmath>
+#include <numbers>
+
+namespace tarnix {
+
+namespace {
+
+constexpr int kToolTipDelayMs = 300;
+
+Qt::Alignment AlignmentOf(int format) {
+    Qt::Alignment alignment = (format & 1) != 0   ? Qt::AlignHCenter
+                              : (format & 2) != 0 ? Qt::AlignRight
+                                                  : Qt::AlignLeft;
+    if ((format & 32) != 0) {
+        alignment |= (format & 4) != 0   ? Qt::AlignVCenter
+                     : (format & 8) != 0 ? Qt::AlignBottom
+                                         : Qt::AlignTop;
+    } else {
+        alignment |= Qt::AlignTop;
+    }
+    return alignment;
+}
+
+}  // namespace
+
+std::array<QColor, 5> CPngButton::StandardPalette() {
+    return {QColor(255, 255, 255), QColor(255, 130, 0), QColor(255, 155, 4), QColor(127, 127, 127),
+            QColor(255, 255, 255)};
+}
+
+CPngButton::CPngButton(QWidget* parent) : QAbstractButton(parent) {
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::NoFocus);
+    toolTipTimer_.setSingleShot(true);
+    toolTipTimer_.setInterval(kToolTipDelayMs);
+    connect(&toolTipTimer_, &QTimer::timeout, this, &CPngButton::ShowToolTip);
+}
+
+void CPngButton::SetSurfaces(const SurfaceSet& surfaces, QPoint source) {
+    surfaces_ = surfaces;
+    source_ = source;
+    update();
+}
+
+void CPngButton::SetSurfaces(const SurfaceSet& surfaces) {
+    surfaces_ = surfaces;
+    update();
+}
+
+void CPngButton::SetToggleSurfaces(const QPixmap* off, const QPixmap* on, bool toggleMode,
+                                   bool toggleOn) {
+    toggleSurfaces_ = {off, on};
+    toggleMode_ = toggleMode;
+    toggleOn_ = toggleOn;
+    update();
+}
+
+void CPngButton::SetSelected(bool selected) {
+    selected_ = selected;
+    update();
+}
+
+void CPngButton::SetOutline(bool outline, QColor color) {
+    outline_ = outline;
+    outlineColor_ = color;
+    update();
+}
+
+void CPngButton::SetTextStyle(const TextStyle& style) {
+    style_ = style;
+    update();
+}
+
+void CPngButton::SetTextInsets(QMargins insets) {
+    insets_ = insets;
+    update();
+}
+
+void CPngButton::SetEscapement(int tenthsOfDegree, bool rotated) {
+    escapement_ = tenthsOfDegree;
+    rotated_ = rotated;
+    update();
+}
+
+void CPngButton::SetToolTipText(const QString& text, bool activate) {
+    toolTip_ = text;
+    toolTipActive_ = activate;
+}
+
+void CPngButton::SetAfterDraw(std::function<void(CPngButton&, bool)> callback) {
+    afterDraw_ = std::move(callback);
+    update();
+}
+
+ButtonState CPngButton::DrawState() const {
+    if (!isEnabled()) return ButtonState::Disabled;
+    if (toggleMode_) return ButtonState::Normal;  // drawn from a toggle surface
+    if (isDown()) return ButtonState::Down;
+    if (mouseOver_) return ButtonState::Over;
+    if (selected_) return ButtonState::Selected;
+    return ButtonState::Normal;
+}
+
+void CPngButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const ButtonState state = DrawState();
+    const QPixmap* surface = toggleMode_ && isEnabled() ? toggleSurfaces_[toggleOn_ ? 1 : 0]
+                                                        : surfaces_[static_cast<int>(state)];
+    if (outline_) {
+        painter.setPen(QPen(outlineColor_, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(QPoint(1, 1), QPoint(width() - 2, height() - 2)));
+    } else if (surface != nullptr) {
+        // Skins are made for a source one pixel up and to the left of the given position.
+        painter.drawPixmap(QPoint(0, 0), *surface,
+                           QRect(source_ - QPoint(1, 1), QSize(width(), height())));
+    }
+    if (style_.drawText) DrawText(painter, style_.colors[static_cast<int>(state)]);
+    painter.end();
+    if (afterDraw_) afterDraw_(*this, surface == surfaces_[0] && !outline_);
+}
+
+void CPngButton::DrawText(QPainter& painter, QColor color) {
+    QFont font(style_.face);
+    font.setPixelSize(std::max(1, qRound(style_.pointSize * logicalDpiY() / 72.0)));
+    font.setWeight(rotated_ ? QFont::Black : QFont::Normal);
+    painter.setFont(font);
+    painter.setPen(color);
+    QRect area = rect().marginsRemoved(insets_);
+    if (!rotated_) {
+        Qt::Alignment alignment = AlignmentOf(style_.format);
+        const int flags = static_cast<int>(alignment) |
+                          ((style_.format & 16) != 0 ? Qt::TextWordWrap : Qt::TextSingleLine);
+        painter.drawText(area, flags, text());
+        return;
+    }
+    // Rotated text is centred by its rotated extent.
+    const QFontMetrics metrics(font);
+    const double angle = escapement_ / 10.0 * std::numbers::pi / 180.0;
+    const int w = metrics.horizontalAdvance(text());
+    const int h = metrics.height();
+    const int x = static_cast<int>(w * std::cos(angle));
+    const int y = static_cast<int>(w * std::sin(angle));
+    int left = area.left();
+    int bottom = area.bottom();
+    if (x < area.width())
+        left += (area.width() - x) / 2 - static_cast<int>(h * std::sin(angle) / 2);
+    if (y < area.height()) {
+        bottom -= (area.height() - y) / 2 - static_cast<int>(h * std::cos(angle) / 2);
+    }
+    painter.save();
+    painter.translate(left, bottom);
+    painter.rotate(-escapement_ / 10.0);
+    painter.drawText(QPoint(0, -metrics.descent()), text());
+    painter.restore();
+}
+
+void CPngButton::enterEvent(QEnterEvent* event) {
+    mouseOver_ = true;
+    if (toolTipActive_ && !toolTip_.isEmpty()) toolTipTimer_.start();
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void CPngButton::leaveEvent(QEvent* event) {
+    mouseOver_ = false;
+    toolTipTimer_.stop();
+    QToolTip::hideText();
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+bool CPngButton::event(QEvent* event) {
+    // Tooltips come from our own 300 ms timer, not from Qt's default delay.
+    if (event->type() == QEvent::ToolTip) return true;
+    return QAbstractButton::event(event);
+}
+
+void CPngButton::ShowToolTip() {
+    if (mouseOver_ && toolTipActive_) {
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), toolTip_, this);
+    }
+}
+
+}  // namespace tarnix

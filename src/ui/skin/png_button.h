@@ -1,0 +1,83 @@
+// The skin button: draws itself by copying its own rectangle out of one of the window's state
+// surfaces, chosen by its state (disabled, toggle, pressed, hovered, selected, normal), and may
+// draw its text over the picture, an outline instead of the picture, and a tooltip on hover.
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QMargins>
+#include <QTimer>
+#include <array>
+#include <functional>
+
+#include "ui/skin/state_surfaces.h"
+
+namespace tarnix {
+
+class CPngButton : public QAbstractButton {
+    Q_OBJECT
+
+  public:
+    // Text layout flags as the windows give them (centred = 1, right = 2, vertically centred =
+    // 4, bottom = 8, word break = 16, single line = 32).
+    struct TextStyle {
+        bool drawText = false;
+        int pointSize = 8;
+        QString face = QStringLiteral("Tahoma Unicode MS");
+        std::array<QColor, 5> colors{};  // in ButtonState order
+        int format = 37;
+    };
+    // The palette every window uses: white, orange on hover and press, grey when disabled.
+    static std::array<QColor, 5> StandardPalette();
+
+    explicit CPngButton(QWidget* parent = nullptr);
+
+    void SetSurfaces(const SurfaceSet& surfaces, QPoint source);
+    void SetSurfaces(const SurfaceSet& surfaces);
+    void SetToggleSurfaces(const QPixmap* off, const QPixmap* on, bool toggleMode, bool toggleOn);
+    void SetSelected(bool selected);
+    bool Selected() const { return selected_; }
+    void SetOutline(bool outline, QColor color);
+    bool Outline() const { return outline_; }
+    void SetTextStyle(const TextStyle& style);
+    void SetTextInsets(QMargins insets);
+    void SetEscapement(int tenthsOfDegree, bool rotated);
+    void SetToolTipText(const QString& text, bool activate);
+    const QString& ToolTipText() const { return toolTip_; }
+    // Called after every draw with whether the normal surface was used.
+    void SetAfterDraw(std::function<void(CPngButton&, bool usedNormal)> callback);
+
+    // The state the next draw uses, by the rules above.
+    ButtonState DrawState() const;
+    bool MouseOver() const { return mouseOver_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    void DrawText(QPainter& painter, QColor color);
+    void ShowToolTip();
+
+    SurfaceSet surfaces_{};
+    QPoint source_{1, 1};
+    std::array<const QPixmap*, 2> toggleSurfaces_{};
+    bool toggleMode_ = false;
+    bool toggleOn_ = false;
+    bool selected_ = false;
+    bool mouseOver_ = false;
+    bool outline_ = false;
+    QColor outlineColor_;
+    TextStyle style_;
+    QMargins insets_;
+    int escapement_ = 0;
+    bool rotated_ = false;
+    QString toolTip_;
+    bool toolTipActive_ = false;
+    QTimer toolTipTimer_;
+    std::function<void(CPngButton&, bool)> afterDraw_;
+};
+
+}  // namespace tarnix
