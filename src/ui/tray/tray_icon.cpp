@@ -1,0 +1,74 @@
+#include "ui/tray/tray_icon.h"
+
+namespace tarnix {
+
+CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent) {
+    connect(&tray_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason why) {
+                if (why == QSystemTrayIcon::DoubleClick) DoubleClicked();
+            });
+    connect(&menu_, &QMenu::aboutToShow, this, &CTrayIcon::PrepareMenu);
+    tray_.setContextMenu(&menu_);
+}
+
+CTrayIcon::~CTrayIcon() {
+    Delete();
+}
+
+void CTrayIcon::SetMenuCommands(const std::vector<int>& commands) {
+    menu_.clear();
+    for (int command : commands) {
+        QAction* action = menu_.addAction(QString::number(command));
+        action->setData(command);
+        connect(action, &QAction::triggered, this, [this, command] {
+            if (handler_) handler_(command);
+        });
+    }
+}
+
+bool CTrayIcon::Create(const QString& tip, const QIcon& icon) {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
+    tray_.setIcon(icon);
+    SetTip(tip);
+    tray_.show();
+    created_ = true;
+    return true;
+}
+
+void CTrayIcon::SetIcon(const QIcon& icon) {
+    if (created_) tray_.setIcon(icon);
+}
+
+void CTrayIcon::SetTip(const QString& tip) {
+    tray_.setToolTip(tip.left(kMaxTipChars));
+}
+
+void CTrayIcon::Delete() {
+    if (!created_) return;
+    tray_.hide();
+    created_ = false;
+}
+
+int CTrayIcon::DoubleClickCommand() const {
+    if (defaultCommand_ != 0) return defaultCommand_;
+    const QList<QAction*> actions = menu_.actions();
+    return actions.isEmpty() ? 0 : actions.front()->data().toInt();
+}
+
+void CTrayIcon::DoubleClicked() {
+    const int command = DoubleClickCommand();
+    if (command != 0 && handler_) handler_(command);
+}
+
+void CTrayIcon::PrepareMenu() {
+    // The double click's command shows in bold; when it is no item of the menu, the first is.
+    const QList<QAction*> actions = menu_.actions();
+    QAction* bold = actions.isEmpty() ? nullptr : actions.front();
+    for (QAction* action : actions) {
+        if (action->data().toInt() == DoubleClickCommand()) bold = action;
+    }
+    menu_.setDefaultAction(bold);
+    if (prepare_) prepare_(menu_);
+}
+
+}  // namespace tarnix
