@@ -1,0 +1,99 @@
+// tarnix: the keyboard configurator in the notification area. Starts once per user; a later
+// start hands its request to the running instance and ends.
+#include <QApplication>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "app/qt_prompt.h"
+#include "app/start_options.h"
+#include "app/tarnix_dlg.h"
+#include "platform/paths.h"
+#include "platform/single_instance.h"
+#include "ui/text/system_language.h"
+
+namespace {
+
+using namespace tarnix;
+
+// Hands the request to a running instance; true when one took it.
+bool HandOver(const InstanceRequest& request) {
+    return SendInstanceRequest(InstanceSocketPath(), request);
+}
+
+InstanceRequest OpenOrCommand(const StartOptions& options) {
+    if (options.command) return {InstanceRequestKind::Command, *options.command};
+    return {InstanceRequestKind::Open, 0};
+}
+
+void StartAgent(const AppPaths& paths) {
+    std::error_code error;
+    if (std::filesystem::exists(paths.agentProgram, error)) {
+        QProcess::startDetached(QString::fromStdString(paths.agentProgram), {});
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> words(argv + 1, argv + argc);
+    std::string error;
+    const auto options = ParseStartOptions(words, error);
+    if (!options) {
+        std::fprintf(stderr, "tarnix: %s\n%s", error.c_str(), StartUsage().c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(StartUsage().c_str(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::printf("tarnix %s\n", TARNIX_VERSION);
+        return 0;
+    }
+    if (options->kill && HandOver({InstanceRequestKind::Kill, 0})) return 0;
+
+    InstanceServer instance(InstanceSocketPath());
+    if (instance.ClaimInstance() == InstanceServer::Claim::AnotherRuns) {
+        if (!HandOver(OpenOrCommand(*options))) {
+            std::fprintf(stderr, "tarnix: another instance runs but did not answer\n");
+        }
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    const AppPaths paths = AppPaths::FromExecutable(ExecutablePath());
+    SettingsStore settings(SettingsStore::DefaultPath());
+    Language language(paths.programFolder, settings, SystemDefaultLanguageId);
+    QtPrompt prompt;
+    CTarnixDlg window({paths, settings, language, prompt, HidRoots::FromEnvironment(),
+                       UserDataFolder() + "/", options->start});
+    StartAgent(paths);
+    QObject::connect(&window, &CTarnixDlg::Exited, &app, &QApplication::quit);
+    if (!window.OnInitDialog()) return 0;
+
+    QSocketNotifier requests(instance.ListenFd(), QSocketNotifier::Read);
+    QObject::connect(&requests, &QSocketNotifier::activated, &window, [&] {
+        const auto request = instance.AcceptRequest();
+        if (!request) return;
+        switch (request->kind) {
+            case InstanceRequestKind::Open:
+                window.HandleMessage(kMsgOpen, kTagOpen, 0);
+                break;
+            case InstanceRequestKind::Kill:
+                window.HandleMessage(kMsgKill, kTagKill, 0);
+                break;
+            case InstanceRequestKind::Command:
+                window.HandleCommand(request->command);
+                break;
+        }
+    });
+    if (options->command) window.HandleCommand(*options->command);
+    const int status = app.exec();
+    instance.Close();
+    return status;
+}

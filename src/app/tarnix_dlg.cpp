@@ -1,0 +1,520 @@
+#include "app/tarnix_dlg.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QUrl>
+#include <thread>
+
+#include "app/main_window_controls.h"
+#include "model/archive_file.h"
+#include "model/assignment_description.h"
+#include "model/default_key_block.h"
+#include "model/key_button_table.h"
+#include "model/key_map_writer.h"
+#include "ui/skin/skin_placement.h"
+
+namespace tarnix {
+
+namespace {
+
+enum Surface { kNormal, kOver, kDown, kDisabled };
+constexpr int kBusyFrames = 10;
+constexpr int kBusyFrameMs = 50;
+constexpr int kBusyLingerMs = 100;
+
+QString Text(const Language& language, std::string_view key) {
+    return QString::fromStdString(language.Text(key));
+}
+
+QString IconFile(int iconId) {
+    return QStringLiteral("icon%1.png").arg(iconId);
+}
+
+}  // namespace
+
+CTarnixDlg::CTarnixDlg(MainWindowServices services)
+    : CBaseDialog(102, nullptr, services.paths.mainLayoutFile, services.paths.skinFolder),
+      services_(std::move(services)),
+      sink_(
+          [this](unsigned m, std::uintptr_t w, std::intptr_t l) { return HandleMessage(m, w, l); },
+          [this](unsigned id, unsigned period) { StartTimer(id, period); }, [this] { hide(); }),
+      link_(services_.roots),
+      files_(services_.dataFolder, services_.paths.defaultColourPrefix),
+      trayState_([this](int icon) {
+          QMetaObject::invokeMethod(
+              this, [this, icon] { tray_.SetIcon(QIcon(SkinFile(IconFile(icon).toStdString()))); });
+      }) {
+    link_.State().firstConnectionHandled = services_.startQuietly;
+    link_.State().SetDefaultKeyBlockStart(BuiltInDefaultKeyBlock());
+    busyTimer_.setInterval(kBusyFrameMs);
+    connect(&busyTimer_, &QTimer::timeout, this, [this] {
+        busyFrame_ = busyFrame_ % kBusyFrames + 1;
+        busy_->setPixmap(QPixmap(SkinFile("jdt" + std::to_string(busyFrame_) + ".bmp")));
+    });
+}
+
+CTarnixDlg::~CTarnixDlg() {
+    Exit();
+}
+
+bool CTarnixDlg::OnInitDialog() {
+    if (!InitSkin()) return false;
+    listener_ = std::make_unique<EventListener>(services_.roots, sink_, trayState_);
+    monitor_ = std::make_unique<ConnectionMonitor>(link_, sink_, trayState_, services_.prompt,
+                                                   services_.language);
+    listener_->Start();
+    monitor_->Start();
+    SetPendingChanges(false);
+    LoadSurfaces();
+    PlaceControls();
+    files_.EnsureDataFolder();
+    setWindowTitle(Text(services_.language, "MAIN_CAPTION"));
+    setWindowIcon(QIcon(SkinFile(IconFile(kIconAbsent).toStdString())));
+    events_.Create();
+
+    tray_.SetMenuCommands({command::kOpen, command::kAbout, command::kExit});
+    tray_.SetDefaultCommand(control::kProfileMenu);
+    tray_.SetCommandHandler([this](int command) { HandleCommand(command); });
+    tray_.SetMenuPreparation([this](QMenu& menu) {
+        static constexpr std::pair<int, const char*> kLabels[] = {
+            {command::kOpen, "MENU_11"}, {command::kAbout, "MENU_22"}, {command::kExit, "MENU_33"}};
+        for (QAction* action : menu.actions()) {
+            for (const auto& [id, key] : kLabels) {
+                if (action->data().toInt() == id) action->setText(Text(services_.language, key));
+            }
+        }
+    });
+    tray_.Create(Text(services_.language, "KEYBOARD_TRAY_DESC"),
+                 QIcon(SkinFile(IconFile(kIconAbsent).toStdString())));
+    trayState_.SetTrayIconState(false, kIconAbsent);
+
+    sink_.PostMessage(kMsgInit, kTagInit, 0);
+    HandleMessage(kMsgLangChange, kTagLang, services_.language.GetLanguageIndex());
+    RebuildProfileMenu();
+    return true;
+}
+
+void CTarnixDlg::LoadSurfaces() {
+    static constexpr std::pair<int, const char*> kPictures[] = {{kNormal, "main_normal.jpg"},
+                                                                {kOver, "main_over.jpg"},
+                                                                {kDown, "main_down.jpg"},
+                                                                {kDisabled, "main_disable.jpg"}};
+    for (const auto& [state, name] : kPictures)
+        surfaces_[state] = LoadStateSurface(SkinFile(name), size());
+}
+
+CPngButton* CTarnixDlg::AddButton(int id) {
+    auto* button = new CPngButton(this);
+    buttons_[id] = button;
+    connect(button, &QAbstractButton::clicked, this, [this, id] { HandleCommand(id); });
+    return button;
+}
+
+void CTarnixDlg::PlaceControls() {
+    const QPixmap& n = surfaces_[kNormal];
+    const QPixmap& o = surfaces_[kOver];
+    const QPixmap& d = surfaces_[kDown];
+    const QPixmap& x = surfaces_[kDisabled];
+    CPngButton::TextStyle style;
+    style.colors = CPngButton::StandardPalette();
+    style.face = QStringLiteral("Arial Unicode MS");
+    for (const MainControl& control : kMainControls) {
+        switch (control.kind) {
+            case ControlKind::SkinButton:
+            case ControlKind::ApplyButton: {
+                CPngButton* button = AddButton(control.id);
+                const QPixmap& selected = control.kind == ControlKind::ApplyButton ? x : n;
+                PlaceSkinButton(*button, Layout(), "BUTTONINFO", control.layoutKey,
+                                MakeSurfaceSet(n, o, d, x, selected));
+                break;
+            }
+            case ControlKind::IndicatorButton: {
+                CPngButton* button = AddButton(control.id);
+                PlaceSkinButton(*button, Layout(), "BUTTONINFO", control.layoutKey,
+                                MakeSurfaceSet(n, n, n, n, o));
+                button->setEnabled(false);
+                break;
+            }
+            case ControlKind::PlainControl:
+                break;
+        }
+    }
+    for (int id : {control::kProfile1, control::kProfile2, control::kProfile3, control::kMacro,
+                   control::kProfiles}) {
+        style.drawText = true;
+        style.pointSize = 10;
+        buttons_[id]->SetTextStyle(style);
+    }
+    for (int id : {control::kDefault, control::kOk, control::kCancel, control::kApply}) {
+        style.pointSize = 8;
+        buttons_[id]->SetTextStyle(style);
+    }
+    busy_ = new QLabel(this);
+    PlaceControl(*busy_, Layout(), "BUTTONINFO", "CONTROL_JDTStatic");
+    busy_->hide();
+    languages_ = new QComboBox(this);
+    PlaceControl(*languages_, Layout(), "BUTTONINFO", "CONTROL_LangCombo");
+    languages_->addItem(QStringLiteral("English"), 1033);
+    languages_->addItem(QStringLiteral("Deutsch"), 1031);
+    languages_->setCurrentIndex(services_.language.GetLanguageIndex());
+    connect(languages_, &QComboBox::activated, this, [this](int index) {
+        services_.language.SetLanguageId(languages_->itemData(index).toUInt());
+        HandleMessage(kMsgLangChange, kTagLang, services_.language.GetLanguageIndex());
+    });
+
+    for (int g = 1; g <= kGKeyButtonCount; ++g) {
+        CPngButton* button = AddButton(GKeyControlId(g));
+        PlaceSkinButton(*button, Layout(), "BUTTONINFO", GKeyLayoutKey(g),
+                        MakeSurfaceSet(n, o, d, n, x));
+        if (g >= 6) button->setEnabled(false);  // G6 to G9 never take clicks
+    }
+    for (const KeyButton& row : KeyButtonTable()) {
+        CPngButton* button = AddButton(row.controlId);
+        PlaceSkinButton(*button, Layout(), "BUTTONINFO", LayoutKeyOf(row),
+                        MakeSurfaceSet(n, o, d, n, x));
+    }
+    PlaceSkinButton(*AddButton(kFnControlId), Layout(), "BUTTONINFO", "KEY_FN",
+                    MakeSurfaceSet(n, o, d, n, x));
+}
+
+CPngButton* CTarnixDlg::Button(int id) const {
+    const auto it = buttons_.find(id);
+    return it == buttons_.end() ? nullptr : it->second;
+}
+
+void CTarnixDlg::SetTexts(int languageIndex) {
+    const Language& language = services_.language;
+    auto text = [&](const char* key) {
+        return QString::fromStdString(language.GetLangText(key, languageIndex));
+    };
+    setWindowTitle(text("MAIN_CAPTION"));
+    const std::pair<int, const char*> kButtonTexts[] = {
+        {control::kProfile1, "PROFILE_1"},       {control::kProfile2, "PROFILE_2"},
+        {control::kProfile3, "PROFILE_3"},       {control::kMacro, "PROFILE_MACRO1"},
+        {control::kDefault, "PROFILE_DEFAULT1"}, {control::kOk, "PROFILE_OK"},
+        {control::kCancel, "PROFILE_CANCLE"},    {control::kApply, "PROFILE_APPLY"}};
+    for (const auto& [id, key] : kButtonTexts) {
+        if (CPngButton* button = Button(id)) button->setText(text(key));
+    }
+    const std::pair<int, const char*> kTips[] = {
+        {control::kHelp, "MAIN_HELP_PROMPT"},         {control::kClose, "MAIN_CLOSE_PROMPT"},
+        {control::kMinimize, "MAIN_MINIMIZE_PROMPT"}, {control::kMenu, "MAIN_MENU_PROMPT"},
+        {control::kMacro, "PROFILE_MACRO"},           {control::kDefault, "PROFILE_DEFAULT"}};
+    for (const auto& [id, key] : kTips) {
+        if (CPngButton* button = Button(id)) button->SetToolTipText(text(key), true);
+    }
+    tray_.SetTip(text("KEYBOARD_TRAY_DESC"));
+    update();
+}
+
+std::intptr_t CTarnixDlg::HandleMessage(unsigned message, std::uintptr_t wParam,
+                                        std::intptr_t lParam) {
+    switch (message) {
+        case kMsgInit:
+            if (wParam != kTagInit) return 0;
+            initialised_ = true;
+            hide();
+            return 1;
+        case kMsgOpen:
+            if (wParam != kTagOpen) return 0;
+            Open();
+            return 1;
+        case kMsgKill:
+            if (wParam != kTagKill) return 0;
+            Exit();
+            return 1;
+        case kMsgKeyboardFound:
+            if (wParam != kTagProf) return 0;
+            Refresh();
+            return 1;
+        case kMsgKeyboardLost:
+            KeyboardLost();
+            return 1;
+        case kMsgLangChange:
+            if (wParam != kTagLang) return 0;
+            SetTexts(static_cast<int>(lParam));
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+void CTarnixDlg::HandleCommand(int command) {
+    switch (command) {
+        case control::kOk:
+            Apply();
+            hide();
+            break;
+        case control::kCancel:
+            hide();
+            break;
+        case control::kApply:
+            Apply();
+            break;
+        case control::kProfileMenu:
+            ShowProfileMenu();
+            break;
+        case control::kHelp:
+            OpenHelp();
+            break;
+        case control::kMinimize:
+            showMinimized();
+            break;
+        case control::kClose:
+        case command::kExit:
+            Exit();
+            break;
+        case command::kOpen:
+            Open();
+            break;
+        case control::kMenu:
+            BackupRestoreMenu();
+            break;
+        case command::kRestore:
+            Restore();
+            break;
+        case command::kBackup:
+            Backup();
+            break;
+        case control::kProfile1:
+        case control::kProfile2:
+        case control::kProfile3:
+            ProfileButton(command - control::kProfile1);
+            break;
+        default:
+            if (command >= command::kFirstProfileItem && command <= 9200) {
+                SwitchProfile(command - (command::kFirstProfileItem + 1));
+            }
+            break;
+    }
+}
+
+void CTarnixDlg::StartTimer(unsigned timerId, unsigned periodMs) {
+    QTimer*& timer = timers_[timerId];
+    if (timer == nullptr) {
+        timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this, timerId] { OnTimer(timerId); });
+    }
+    timer->start(static_cast<int>(periodMs));
+}
+
+void CTarnixDlg::OnTimer(unsigned timerId) {
+    if (timerId == kTimerLightingReload || timerId == kTimerKeyboardReset) {
+        timers_[timerId]->stop();  // these run once
+    }
+    // The lighting reload and the keyboard reset act on the lighting view and profiles, which
+    // the lighting page drives; until it exists a reset refreshes from the keyboard.
+    if (timerId == kTimerKeyboardReset) Refresh();
+}
+
+void CTarnixDlg::Open() {
+    if (!link_.State().devicePresent) {
+        services_.prompt.ShowMessage(services_.language.Text("MAIN_NO_DEVICE_PROMPT"),
+                                     PromptButtons::Ok);
+        return;
+    }
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+ModelServices CTarnixDlg::Model() {
+    return {store_, link_, services_.language, services_.prompt, *this, files_};
+}
+
+void CTarnixDlg::Refresh() {
+    ModelServices model = Model();
+    LoadFromKeyboard(model);
+    const int profile = link_.DevGetActiveProfile();
+    if (profile >= 0 && profile <= 2) SelectProfileButton(profile);
+    RebuildProfileMenu();
+}
+
+void CTarnixDlg::KeyboardLost() {
+    for (QWidget* child : findChildren<QDialog*>())
+        child->close();
+    if (CPngButton* first = Button(control::kProfile1)) first->setFocus();
+}
+
+void CTarnixDlg::SelectProfileButton(int profile) {
+    for (int p = 0; p <= 2; ++p)
+        Button(control::kProfile1 + p)->SetSelected(p == profile);
+}
+
+void CTarnixDlg::Apply() {
+    busy_->show();
+    busyTimer_.start();
+    bool done = false;
+    bool written = false;
+    if (pendingChanges_) {
+        // The write runs off this thread so that the window keeps painting and the busy
+        // picture turns; input waits until it is over.
+        std::thread writer([&] {
+            std::lock_guard lock(store_.ConfigLock());
+            const bool saved =
+                SaveWorkingArchive(WorkingArchivePath(files_.DataFolder()), store_.Config());
+            KeyMapWriter writerJob{store_, link_, services_.prompt, services_.language};
+            const bool committed = writerJob.CommitConfig(false);
+            written = saved && committed;
+            QMetaObject::invokeMethod(this, [&done] { done = true; });
+        });
+        while (!done) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                            QEventLoop::WaitForMoreEvents);
+        }
+        writer.join();
+        if (written) SetPendingChanges(false);
+    }
+    QTimer::singleShot(kBusyLingerMs, this, [this] {
+        busyTimer_.stop();
+        busy_->hide();
+    });
+}
+
+void CTarnixDlg::Exit() {
+    if (exited_) return;
+    exited_ = true;
+    hide();
+    for (QDialog* child : findChildren<QDialog*>())
+        child->reject();
+    sink_.Close();
+    if (monitor_) monitor_->Stop();
+    if (listener_) listener_->Stop();
+    events_.Close();
+    tray_.Delete();
+    pendingChanges_ = false;
+    emit Exited();
+}
+
+void CTarnixDlg::BackupRestoreMenu() {
+    QMenu menu(this);
+    menu.addAction(Text(services_.language, "MENU_1"), this,
+                   [this] { HandleCommand(command::kRestore); });
+    menu.addAction(Text(services_.language, "MENU_2"), this,
+                   [this] { HandleCommand(command::kBackup); });
+    menu.exec(QCursor::pos());
+}
+
+void CTarnixDlg::Backup() {
+    const QString path =
+        QFileDialog::getSaveFileName(this, QString(), QStringLiteral("Profile.fwc"),
+                                     QStringLiteral("(*.fwc) (*.fwc);;(*.*) (*)"));
+    if (path.isEmpty()) return;
+    BackupArchive(store_, path.toStdString());
+}
+
+void CTarnixDlg::Restore() {
+    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                      QStringLiteral("(*.fwc) (*.fwc);;(*.*) (*)"));
+    if (path.isEmpty()) return;
+    ModelServices model = Model();
+    RestoreArchive(model, path.toStdString());
+}
+
+void CTarnixDlg::ProfileButton(int profile) {
+    if (link_.State().activeProfile == profile) return;
+    if (SwitchProfile(profile)) {
+        SelectProfileButton(profile);
+    }
+}
+
+bool CTarnixDlg::SwitchProfile(int profile) {
+    if (profile >= 3) profile = 0;
+    if (pendingChanges_ && !askingToSwitch_) {
+        askingToSwitch_ = true;
+        const PromptAnswer answer =
+            services_.prompt.ShowMessage(services_.language.Text("PROFILE_SELECT_PROMPT"),
+                                         PromptButtons::YesNo, {.defaultNo = true});
+        if (answer == PromptAnswer::Yes) {
+            HandleCommand(control::kApply);
+        } else {
+            SetPendingChanges(false);
+            ReloadWorkingArchive(store_, files_);
+        }
+        askingToSwitch_ = false;
+    }
+    if (profile >= 0) link_.DevSetActiveProfile(profile);
+    {
+        std::lock_guard lock(store_.ConfigLock());
+        DescribeAllButtons(store_, services_.language, *this, link_.State().activeProfile);
+    }
+    RebuildProfileMenu();
+    return true;
+}
+
+void CTarnixDlg::RebuildProfileMenu() {
+    profileMenu_.clear();
+    QAction* none = profileMenu_.addAction(Text(services_.language, "DEFAULT_PROFILE_NAME"));
+    connect(none, &QAction::triggered, this, [this] { HandleCommand(command::kFirstProfileItem); });
+    profileMenu_.addSeparator();
+    const QString name = QFileInfo(QString::fromStdString(WorkingArchivePath(files_.DataFolder())))
+                             .completeBaseName();
+    std::vector<QAction*> items = {none};
+    for (int p = 0; p <= 2; ++p) {
+        QAction* item = profileMenu_.addAction(name);
+        connect(item, &QAction::triggered, this,
+                [this, p] { HandleCommand(command::kFirstProfileItem + 1 + p); });
+        items.push_back(item);
+    }
+    const int active = link_.State().activeProfile;
+    QAction* checked =
+        active >= 0 && active <= 2 ? items[static_cast<std::size_t>(active) + 1] : none;
+    checked->setCheckable(true);
+    checked->setChecked(true);
+    if (CPngButton* button = Button(control::kProfiles)) {
+        button->setText(checked->text());
+        button->SetToolTipText(Text(services_.language, "PROFILE_TIP") + checked->text(), true);
+    }
+}
+
+void CTarnixDlg::ShowProfileMenu() {
+    activateWindow();
+    profileMenu_.exec(QCursor::pos());
+}
+
+void CTarnixDlg::OpenHelp() {
+    QDesktopServices::openUrl(
+        QUrl::fromLocalFile(QString::fromStdString(services_.paths.helpFolder + "index.html")));
+}
+
+void CTarnixDlg::ShowAssignment(int controlId, const ButtonDescription& description) {
+    if (CPngButton* button = Button(controlId)) {
+        button->SetSelected(description.marked);
+        button->SetToolTipText(QString::fromStdString(description.text), true);
+    }
+}
+
+void CTarnixDlg::SetPendingChanges(bool pending) {
+    pendingChanges_ = pending;
+    if (CPngButton* apply = Button(control::kApply)) apply->setEnabled(pending);
+}
+
+void CTarnixDlg::keyPressEvent(QKeyEvent* event) {
+    // Neither Enter nor Escape closes or hides the window.
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            event->accept();
+            return;
+        default:
+            CBaseDialog::keyPressEvent(event);
+    }
+}
+
+void CTarnixDlg::reject() {
+    // Escape arrives here too; the window only hides through Cancel.
+}
+
+void CTarnixDlg::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    hide();
+}
+
+}  // namespace tarnix

@@ -1,0 +1,131 @@
+// The main window: the keyboard picture, the profile buttons, Apply and the window's commands,
+// behind the tray icon; the hub the device threads reach through its message sink.
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <map>
+#include <memory>
+
+#include "app/window_sink.h"
+#include "device/connection_monitor.h"
+#include "device/device_link.h"
+#include "device/event_listener.h"
+#include "lighting/profile_settings.h"
+#include "model/config_store.h"
+#include "model/key_button_view.h"
+#include "model/keyboard_sync.h"
+#include "platform/named_events.h"
+#include "platform/paths.h"
+#include "platform/settings_store.h"
+#include "platform/tray_icon_selector.h"
+#include "ui/skin/base_dialog.h"
+#include "ui/skin/png_button.h"
+#include "ui/text/language.h"
+#include "ui/tray/tray_icon.h"
+
+namespace tarnix {
+
+// Messages of the window beyond those the device threads send.
+inline constexpr unsigned kMsgInit = 19790;
+inline constexpr std::uint32_t kTagInit = 0x494E4954;  // 'INIT'
+inline constexpr unsigned kMsgKill = 19787;
+inline constexpr std::uint32_t kTagKill = 0x4C4C494B;  // 'KILL'
+inline constexpr unsigned kMsgLangChange = 20545;
+inline constexpr std::uint32_t kTagLang = 0x4C414E47;  // 'LANG'
+
+struct MainWindowServices {
+    const AppPaths& paths;
+    SettingsStore& settings;
+    Language& language;
+    UserPrompt& prompt;
+    HidRoots roots;
+    std::string dataFolder;  // the per-user data folder, ending with '/'
+    bool startQuietly = false;
+};
+
+class CTarnixDlg : public CBaseDialog, public KeyButtonView {
+    Q_OBJECT
+
+  public:
+    explicit CTarnixDlg(MainWindowServices services);
+    ~CTarnixDlg() override;
+
+    // Skin, controls, device threads, tray; false when the skin could not be applied.
+    bool OnInitDialog();
+    std::intptr_t HandleMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+    void HandleCommand(int command);
+
+    bool PendingChanges() const { return pendingChanges_; }
+    bool Initialised() const { return initialised_; }
+    CPngButton* Button(int id) const;
+    QtWindowSink& Sink() { return sink_; }
+    DeviceLink& Link() { return link_; }
+    CTrayIcon& Tray() { return tray_; }
+
+    // KeyButtonView.
+    void ShowAssignment(int controlId, const ButtonDescription& description) override;
+    void SetPendingChanges(bool pending) override;
+
+  signals:
+    // The exit procedure has run; the program ends.
+    void Exited();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void LoadSurfaces();
+    void PlaceControls();
+    CPngButton* AddButton(int id);
+    void StartTimer(unsigned timerId, unsigned periodMs);
+    void OnTimer(unsigned timerId);
+    void SetTexts(int languageIndex);
+
+    void Open();
+    void Refresh();
+    void KeyboardLost();
+    void Apply();
+    void Exit();
+    void BackupRestoreMenu();
+    void Restore();
+    void Backup();
+    void ProfileButton(int profile);
+    void SelectProfileButton(int profile);
+    bool SwitchProfile(int profile);
+    void RebuildProfileMenu();
+    void ShowProfileMenu();
+    void OpenHelp();
+    ModelServices Model();
+
+    MainWindowServices services_;
+    QtWindowSink sink_;
+    DeviceLink link_;
+    ConfigStore store_;
+    ProfileSettingsFiles files_;
+    TrayIconSelector trayState_;
+    CTrayIcon tray_;
+    std::unique_ptr<EventListener> listener_;
+    std::unique_ptr<ConnectionMonitor> monitor_;
+    NamedEvents events_;
+
+    std::map<int, QPixmap> surfaces_;  // by state, see LoadSurfaces
+    std::map<int, CPngButton*> buttons_;
+    QLabel* busy_ = nullptr;
+    QComboBox* languages_ = nullptr;
+    QMenu profileMenu_;
+    QTimer busyTimer_;
+    int busyFrame_ = 0;
+    std::map<unsigned, QTimer*> timers_;
+
+    bool pendingChanges_ = false;
+    bool initialised_ = false;
+    bool askingToSwitch_ = false;
+    bool exited_ = false;
+};
+
+}  // namespace tarnix

@@ -1,0 +1,58 @@
+#include "app/window_sink.h"
+
+#include <QMetaObject>
+#include <QThread>
+#include <chrono>
+#include <future>
+#include <memory>
+
+namespace tarnix {
+
+namespace {
+constexpr std::chrono::milliseconds kWaitSlice{50};
+}
+
+QtWindowSink::QtWindowSink(MessageHandler onMessage, TimerHandler onTimer,
+                           std::function<void()> onHide)
+    : onMessage_(std::move(onMessage)), onTimer_(std::move(onTimer)), onHide_(std::move(onHide)) {}
+
+std::intptr_t QtWindowSink::SendMessage(unsigned message, std::uintptr_t wParam,
+                                        std::intptr_t lParam) {
+    if (closing_) return 0;
+    if (QThread::currentThread() == thread()) return onMessage_(message, wParam, lParam);
+    auto answer = std::make_shared<std::promise<std::intptr_t>>();
+    std::future<std::intptr_t> result = answer->get_future();
+    QMetaObject::invokeMethod(this, [this, answer, message, wParam, lParam] {
+        answer->set_value(closing_ ? 0 : onMessage_(message, wParam, lParam));
+    });
+    while (result.wait_for(kWaitSlice) != std::future_status::ready) {
+        if (closing_) return 0;
+    }
+    return result.get();
+}
+
+void QtWindowSink::PostMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+    if (closing_) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, message, wParam, lParam] {
+            if (!closing_) onMessage_(message, wParam, lParam);
+        },
+        Qt::QueuedConnection);
+}
+
+void QtWindowSink::SetTimer(unsigned timerId, unsigned periodMs) {
+    if (closing_) return;
+    QMetaObject::invokeMethod(this, [this, timerId, periodMs] {
+        if (!closing_) onTimer_(timerId, periodMs);
+    });
+}
+
+void QtWindowSink::HideWindow() {
+    if (closing_) return;
+    QMetaObject::invokeMethod(this, [this] {
+        if (!closing_) onHide_();
+    });
+}
+
+}  // namespace tarnix
