@@ -5,13 +5,13 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QUrl>
 #include <thread>
 
 #include "app/main_window_controls.h"
+#include "app/profile_dialog.h"
 #include "model/archive_file.h"
 #include "model/assignment_description.h"
 #include "model/default_key_block.h"
@@ -50,6 +50,7 @@ CTarnixDlg::CTarnixDlg(MainWindowServices services)
           QMetaObject::invokeMethod(
               this, [this, icon] { tray_.SetIcon(QIcon(SkinFile(IconFile(icon).toStdString()))); });
       }) {
+    profileManager_ = std::make_unique<CTarnix_DlgProfile>(*this, services_.fileChoice);
     link_.State().firstConnectionHandled = services_.startQuietly;
     link_.State().SetDefaultKeyBlockStart(BuiltInDefaultKeyBlock());
     busyTimer_.setInterval(kBusyFrameMs);
@@ -260,6 +261,9 @@ void CTarnixDlg::HandleCommand(int command) {
         case control::kProfileMenu:
             ShowProfileMenu();
             break;
+        case control::kProfiles:
+            profileManager_->Run();
+            break;
         case control::kHelp:
             OpenHelp();
             break;
@@ -336,6 +340,12 @@ void CTarnixDlg::Refresh() {
     RebuildProfileMenu();
 }
 
+void CTarnixDlg::ReloadFromKeyboard() {
+    ModelServices model = Model();
+    LoadFromKeyboard(model);
+    RebuildProfileMenu();
+}
+
 void CTarnixDlg::KeyboardLost() {
     for (QWidget* child : findChildren<QDialog*>())
         child->close();
@@ -402,16 +412,13 @@ void CTarnixDlg::BackupRestoreMenu() {
 }
 
 void CTarnixDlg::Backup() {
-    const QString path =
-        QFileDialog::getSaveFileName(this, QString(), QStringLiteral("Profile.fwc"),
-                                     QStringLiteral("(*.fwc) (*.fwc);;(*.*) (*)"));
+    const QString path = services_.fileChoice.save(this, QStringLiteral("Profile.fwc"));
     if (path.isEmpty()) return;
     BackupArchive(store_, path.toStdString());
 }
 
 void CTarnixDlg::Restore() {
-    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                      QStringLiteral("(*.fwc) (*.fwc);;(*.*) (*)"));
+    const QString path = services_.fileChoice.open(this, QString());
     if (path.isEmpty()) return;
     ModelServices model = Model();
     RestoreArchive(model, path.toStdString());
@@ -426,7 +433,11 @@ void CTarnixDlg::ProfileButton(int profile) {
 
 bool CTarnixDlg::SwitchProfile(int profile) {
     if (profile >= 3) profile = 0;
-    if (pendingChanges_ && !askingToSwitch_) {
+    const bool waiting = pendingChanges_ || profileManager_->ApplyEnabled();
+    if (!waiting) {
+        if (profile >= 0) link_.DevSetActiveProfile(profile);
+        if (profileManager_->IsOpen()) profileManager_->ShowActiveProfile(profile);
+    } else if (!askingToSwitch_) {
         askingToSwitch_ = true;
         const PromptAnswer answer =
             services_.prompt.ShowMessage(services_.language.Text("PROFILE_SELECT_PROMPT"),
@@ -439,7 +450,7 @@ bool CTarnixDlg::SwitchProfile(int profile) {
         }
         askingToSwitch_ = false;
     }
-    if (profile >= 0) link_.DevSetActiveProfile(profile);
+    if (waiting && profile >= 0) link_.DevSetActiveProfile(profile);
     {
         std::lock_guard lock(store_.ConfigLock());
         DescribeAllButtons(store_, services_.language, *this, link_.State().activeProfile);

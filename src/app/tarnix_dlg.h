@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "app/file_choice.h"
 #include "app/window_sink.h"
 #include "device/connection_monitor.h"
 #include "device/device_link.h"
@@ -44,7 +45,10 @@ struct MainWindowServices {
     HidRoots roots;
     std::string dataFolder;  // the per-user data folder, ending with '/'
     bool startQuietly = false;
+    FileChoice fileChoice = FileChoice::ArchiveDialogs();
 };
+
+class CTarnix_DlgProfile;
 
 class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     Q_OBJECT
@@ -64,6 +68,15 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     QtWindowSink& Sink() { return sink_; }
     DeviceLink& Link() { return link_; }
     CTrayIcon& Tray() { return tray_; }
+    const AppPaths& Paths() const { return services_.paths; }
+    SettingsStore& Settings() { return services_.settings; }
+    const TextLookup& Texts() const { return services_.language; }
+    const ProfileSettingsFiles& Files() const { return files_; }
+    ConfigStore& Store() { return store_; }
+    CTarnix_DlgProfile& ProfileManager() { return *profileManager_; }
+    // The keyboard's configuration replaces the working one; the profile menu follows.
+    void ReloadFromKeyboard();
+    bool SwitchProfile(int profile);
 
     // KeyButtonView.
     void ShowAssignment(int controlId, const ButtonDescription& description) override;
@@ -96,7 +109,6 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     void Backup();
     void ProfileButton(int profile);
     void SelectProfileButton(int profile);
-    bool SwitchProfile(int profile);
     void RebuildProfileMenu();
     void ShowProfileMenu();
     void OpenHelp();
@@ -112,6 +124,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     std::unique_ptr<EventListener> listener_;
     std::unique_ptr<ConnectionMonitor> monitor_;
     NamedEvents events_;
+    std::unique_ptr<CTarnix_DlgProfile> profileManager_;
 
     std::map<int, QPixmap> surfaces_;  // by state, see LoadSurfaces
     std::map<int, CPngButton*> buttons_;

@@ -1,13 +1,16 @@
 // The main window against tarnix-sim, on a small skin made for the test, with scripted message
 // boxes.
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "app/main_window_controls.h"
+#include "app/profile_dialog.h"
 #include "app/tarnix_dlg.h"
 #include "recording_prompt.h"
 #include "simulator_process.h"
@@ -19,6 +22,7 @@ class MainWindowTest : public QObject {
 
   private:
     QTemporaryDir folder_;
+    QString chosen_;  // what the file dialogs answer
     std::string Folder() const { return folder_.path().toStdString() + "/"; }
 
     void WriteSkin() const {
@@ -28,8 +32,14 @@ class MainWindowTest : public QObject {
                "CONTROL2_APPLY=10,10,60,20\nFUNC_PROFILE1=10,40,60,20\nFUNC_PROFILE2=80,40,60,20\n"
                "FUNC_PROFILE3=150,40,60,20\nKEY_01E=10,80,30,30\nCONTROL_JDTStatic=200,10,20,20\n";
         int shade = 40;
+        std::ofstream(Folder() + "program/Skins/Profile.ini")
+            << "[SCREEN]\nMain=profile_bg.bmp\n[BUTTONINFO]\nCONTROL_OK=10,150,60,20\n"
+               "CONTROL_CANCEL=80,150,60,20\nFUNC_ADD=10,10,60,20\nFUNC_LOAD=80,10,60,20\n"
+               "FUNC_DELETE=150,10,60,20\nCONTROL2_APPLY=220,10,60,20\n"
+               "PROGRAM_LIST=10,40,300,100\n";
         for (const char* name : {"main_bg.bmp", "main_normal.jpg", "main_over.jpg", "main_down.jpg",
-                                 "main_disable.jpg"}) {
+                                 "main_disable.jpg", "profile_bg.bmp", "Profile_normal.jpg",
+                                 "Profile_over.jpg", "Profile_down.jpg"}) {
             QImage picture(320, 200, QImage::Format_RGB32);
             picture.fill(qRgb(shade, shade, shade + 20));
             shade += 30;
@@ -56,9 +66,12 @@ class MainWindowTest : public QObject {
 
     std::unique_ptr<Program> Start(const testing::SimulatorProcess& sim, bool quietly) {
         auto program = std::make_unique<Program>(Folder());
-        program->window = std::make_unique<CTarnixDlg>(
-            MainWindowServices{program->paths, program->settings, program->language,
-                               program->prompt, sim.Roots(), Folder() + "data/", quietly});
+        MainWindowServices services{program->paths,  program->settings, program->language,
+                                    program->prompt, sim.Roots(),       Folder() + "data/",
+                                    quietly};
+        services.fileChoice = {[this](QWidget*, const QString&) { return chosen_; },
+                               [this](QWidget*, const QString&) { return chosen_; }};
+        program->window = std::make_unique<CTarnixDlg>(services);
         if (!program->window->OnInitDialog()) return nullptr;
         return program;
     }
@@ -144,6 +157,102 @@ class MainWindowTest : public QObject {
         QCOMPARE(program->window->HandleMessage(kMsgKill, kTagKill, 0), std::intptr_t{1});
         QVERIFY(exited);
         QVERIFY(!program->window->Tray().Created());
+    }
+
+    // Waits until the keyboard was found and its configuration loaded.
+    static bool Loaded(Program& program) {
+        return QTest::qWaitFor(
+                   [&] { return program.window->Link().State().devicePresent.load(); }) &&
+               QTest::qWaitFor(
+                   [&] { return program.window->Button(control::kProfile1)->Selected(); });
+    }
+    static std::vector<int> Commands(const testing::SimulatorProcess& sim) {
+        std::vector<int> commands;
+        for (const std::string& line : sim.Requests())
+            commands.push_back(std::stoi(line.substr(6, 2), nullptr, 16));
+        return commands;
+    }
+    static bool Has(const std::vector<int>& commands, int command) {
+        return std::find(commands.begin(), commands.end(), command) != commands.end();
+    }
+
+  private slots:
+    void backupThenRestoreThroughTheMenu() {
+        testing::SimulatorProcess sim;
+        auto program = Start(sim, true);
+        QVERIFY(program && Loaded(*program));
+        chosen_ = folder_.filePath("backup.fwc");
+        program->window->HandleCommand(command::kBackup);
+        QVERIFY(QFileInfo::exists(chosen_));
+        sim.ClearRequests();
+        program->window->HandleCommand(command::kRestore);
+        QVERIFY2(Has(Commands(sim), 8), "the key blocks were written");
+        QVERIFY(program->prompt.Shown().empty());
+
+        std::ofstream(folder_.filePath("broken.fwc").toStdString()) << "not an archive";
+        chosen_ = folder_.filePath("broken.fwc");
+        sim.ClearRequests();
+        program->window->HandleCommand(command::kRestore);
+        QVERIFY(sim.Requests().empty());
+        QVERIFY(!program->prompt.Shown().empty());
+        QCOMPARE(program->prompt.Shown().back(), program->language.Text("MAIN_PROMPT_INPORT"));
+    }
+
+    void switchingProfilesWithChangesAsksFirst() {
+        testing::SimulatorProcess sim;
+        auto program = Start(sim, true);
+        QVERIFY(program && Loaded(*program));
+        CTarnixDlg& window = *program->window;
+
+        window.SetPendingChanges(true);
+        program->prompt.SetAnswer(PromptAnswer::No);
+        sim.ClearRequests();
+        window.HandleCommand(control::kProfile2);
+        QCOMPARE(window.Link().State().activeProfile.load(), 1);
+        QVERIFY(!window.PendingChanges());
+        QVERIFY2(!Has(Commands(sim), 8), "No discards the changes");
+
+        window.SetPendingChanges(true);
+        program->prompt.SetAnswer(PromptAnswer::Yes);
+        sim.ClearRequests();
+        window.HandleCommand(control::kProfile3);
+        QCOMPARE(window.Link().State().activeProfile.load(), 2);
+        const std::vector<int> commands = Commands(sim);
+        const auto keyBlock = std::find(commands.begin(), commands.end(), 8);
+        const auto status = std::find(commands.begin(), commands.end(), 4);
+        QVERIFY(keyBlock != commands.end() && status != commands.end());
+        QVERIFY2(keyBlock < status, "Yes writes the old profile before switching");
+        QCOMPARE(program->prompt.Shown().size(), std::size_t{2});
+    }
+
+    void theProfileManagerRecordsItsRowsAndActivatesOnlyRealProfiles() {
+        testing::SimulatorProcess sim;
+        auto program = Start(sim, true);
+        QVERIFY(program && Loaded(*program));
+        CTarnix_DlgProfile& manager = program->window->ProfileManager();
+        QVERIFY(manager.OnInitDialog());
+        QCOMPARE(manager.List().topLevelItemCount(), 3);
+        QCOMPARE(manager.List().topLevelItem(0)->checkState(0), Qt::Checked);
+
+        chosen_ = folder_.filePath("extra.fwc");
+        manager.HandleCommand(CTarnix_DlgProfile::kAdd);
+        QCOMPARE(manager.List().topLevelItemCount(), 4);
+        QVERIFY(manager.ApplyEnabled());
+        manager.List().topLevelItem(3)->setCheckState(0, Qt::Checked);
+        QCOMPARE(manager.List().topLevelItem(0)->checkState(0), Qt::Unchecked);
+        sim.ClearRequests();
+        manager.HandleCommand(CTarnix_DlgProfile::kApply);
+        QVERIFY2(!Has(Commands(sim), 4), "no profile above the third is sent");
+        QCOMPARE(program->settings.ReadString(kProfileStoreKey, "PROFILE00"),
+                 std::optional<std::string>("4"));
+        QCOMPARE(program->settings.ReadString(kProfileStoreKey, "PROFILE04"),
+                 std::optional<std::string>(folder_.filePath("extra.fwc").toStdString()));
+        QVERIFY(!manager.ApplyEnabled());
+
+        manager.List().topLevelItem(1)->setCheckState(0, Qt::Checked);
+        manager.HandleCommand(CTarnix_DlgProfile::kApply);
+        QCOMPARE(program->window->Link().State().activeProfile.load(), 1);
+        manager.HandleCommand(CTarnix_DlgProfile::kDelete);
     }
 };
 

@@ -21,6 +21,10 @@ class RecordingPrompt final : public UserPrompt {
         std::lock_guard lock(mutex_);
         return shown_;
     }
+    void SetAnswer(PromptAnswer answer) {
+        std::lock_guard lock(mutex_);
+        answer_ = answer;
+    }
     void Clear() {
         std::lock_guard lock(mutex_);
         shown_.clear();

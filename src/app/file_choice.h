@@ -1,0 +1,20 @@
+// The file dialogs the windows open, behind one seam so that tests can answer them.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace tarnix {
+
+struct FileChoice {
+    // A file to write, starting at `initial`; empty when cancelled. Asks before overwriting.
+    std::function<QString(QWidget* parent, const QString& initial)> save;
+    // A file to read, starting at `initial`; empty when cancelled.
+    std::function<QString(QWidget* parent, const QString& initial)> open;
+
+    // Archive files (*.fwc) through the desktop's file dialogs.
+    static FileChoice ArchiveDialogs();
+};
+
+}  // namespace tarnix

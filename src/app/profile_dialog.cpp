@@ -1,0 +1,213 @@
+#include "app/profile_dialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+
+#include "app/tarnix_dlg.h"
+#include "model/archive_file.h"
+#include "platform/settings_store.h"
+#include "ui/skin/skin_placement.h"
+
+namespace tarnix {
+
+namespace {
+
+constexpr int kOk = 1;
+constexpr int kCancel = 2;
+constexpr int kPathRole = Qt::UserRole;
+
+// The surfaces of the dialog's buttons, decoded the first time any profile manager opens and
+// kept for the run.
+struct ProfileSurfaces {
+    QPixmap normal, over, down;
+};
+
+}  // namespace
+
+CTarnix_DlgProfile::CTarnix_DlgProfile(CTarnixDlg& owner, FileChoice files)
+    : CBaseDialog(131, &owner, owner.Paths().profileLayoutFile, owner.Paths().skinFolder),
+      owner_(owner),
+      files_(std::move(files)) {}
+
+int CTarnix_DlgProfile::Run() {
+    if (!OnInitDialog()) return kCancel;
+    return exec();
+}
+
+bool CTarnix_DlgProfile::OnInitDialog() {
+    if (!InitSkin()) return false;
+    ++openCount_;
+    if (!initialised_) {
+        static const ProfileSurfaces surfaces = [this] {
+            return ProfileSurfaces{LoadStateSurface(SkinFile("Profile_normal.jpg"), size()),
+                                   LoadStateSurface(SkinFile("Profile_over.jpg"), size()),
+                                   LoadStateSurface(SkinFile("Profile_down.jpg"), size())};
+        }();
+        const SurfaceSet set = MakeSurfaceSet(surfaces.normal, surfaces.over, surfaces.down,
+                                              surfaces.down, surfaces.normal);
+        static constexpr std::pair<int, const char*> kButtons[] = {
+            {kOk, "CONTROL_OK"},  {kCancel, "CONTROL_CANCEL"}, {kAdd, "FUNC_ADD"},
+            {kLoad, "FUNC_LOAD"}, {kDelete, "FUNC_DELETE"},    {kApply, "CONTROL2_APPLY"}};
+        CPngButton::TextStyle style;
+        style.drawText = true;
+        style.colors = CPngButton::StandardPalette();
+        style.face = QStringLiteral("Arial Unicode MS");
+        for (const auto& [id, key] : kButtons) {
+            auto* button = new CPngButton(this);
+            buttons_[id] = button;
+            PlaceSkinButton(*button, Layout(), "BUTTONINFO", key, set);
+            connect(button, &QAbstractButton::clicked, this, [this, id] { HandleCommand(id); });
+        }
+        list_ = new QTreeWidget(this);
+        PlaceControl(*list_, Layout(), "BUTTONINFO", "PROGRAM_LIST");
+        list_->setHeaderLabels(
+            {QStringLiteral("激活"), QStringLiteral("名称"), QStringLiteral("路径")});
+        list_->setColumnWidth(0, 60);
+        list_->setColumnWidth(1, 120);
+        list_->setColumnWidth(2, 230);
+        list_->setRootIsDecorated(false);
+        list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+        connect(list_, &QTreeWidget::itemChanged, this, &CTarnix_DlgProfile::OnItemChanged);
+        initialised_ = true;
+    }
+    FillList();
+    SetApplyEnabled(false);
+    return true;
+}
+
+void CTarnix_DlgProfile::FillList() {
+    list_->clear();
+    const QString archive = QString::fromStdString(WorkingArchivePath(owner_.Files().DataFolder()));
+    const int active = owner_.Link().State().activeProfile;
+    for (int profile = 0; profile <= 2; ++profile)
+        AddRow(archive, profile == active);
+}
+
+void CTarnix_DlgProfile::AddRow(const QString& path, bool checked) {
+    const QFileInfo file(path);
+    checking_ = true;
+    auto* item = new QTreeWidgetItem(list_);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    item->setText(1, file.completeBaseName());
+    item->setText(2, QDir::toNativeSeparators(file.absolutePath()) + QDir::separator());
+    item->setData(0, kPathRole, path);
+    checking_ = false;
+}
+
+void CTarnix_DlgProfile::OnItemChanged(QTreeWidgetItem* item) {
+    if (checking_) return;
+    checking_ = true;
+    // One checked row at most, as radio buttons.
+    if (item->checkState(0) == Qt::Checked) {
+        for (int row = 0; row < list_->topLevelItemCount(); ++row) {
+            QTreeWidgetItem* other = list_->topLevelItem(row);
+            if (other != item) other->setCheckState(0, Qt::Unchecked);
+        }
+    }
+    checking_ = false;
+    SetApplyEnabled(true);
+}
+
+void CTarnix_DlgProfile::HandleCommand(int command) {
+    switch (command) {
+        case kAdd:
+            Add();
+            break;
+        case kLoad:
+            Load();
+            break;
+        case kDelete:
+            Delete();
+            break;
+        case kApply:
+            Apply();
+            break;
+        case kOk:
+            Apply();
+            done(kOk);
+            break;
+        case kCancel:
+            done(kCancel);
+            break;
+        default:
+            break;
+    }
+}
+
+void CTarnix_DlgProfile::Add() {
+    owner_.Files().EnsureDataFolder();
+    const QString initial = QString::fromStdString(owner_.Files().DataFolder() +
+                                                   owner_.Texts().Text("PROFILE_NEW") + ".fwc");
+    const QString path = files_.save(this, initial);
+    if (path.isEmpty() || !MakeFreshArchive(path.toStdString())) return;
+    AddRow(path, false);
+    SetApplyEnabled(true);
+}
+
+void CTarnix_DlgProfile::Load() {
+    owner_.Files().EnsureDataFolder();
+    const QString path = files_.open(this, QString::fromStdString(owner_.Files().DataFolder()));
+    if (path.isEmpty()) return;
+    AddRow(path, false);
+    SetApplyEnabled(true);
+}
+
+void CTarnix_DlgProfile::Delete() {
+    QTreeWidgetItem* selected = list_->currentItem();
+    if (selected == nullptr) return;
+    const int row = list_->indexOfTopLevelItem(selected);
+    delete list_->takeTopLevelItem(row);
+    const int count = list_->topLevelItemCount();
+    if (count > 0) list_->setCurrentItem(list_->topLevelItem(std::min(row, count - 1)));
+    SetApplyEnabled(true);
+}
+
+void CTarnix_DlgProfile::Apply() {
+    SettingsStore& settings = owner_.Settings();
+    int checkedRow = -1;
+    const int rows = list_->topLevelItemCount();
+    for (int row = 0; row < rows; ++row) {
+        QTreeWidgetItem* item = list_->topLevelItem(row);
+        const QString name = QString::asprintf("PROFILE%02d", row + 1);
+        settings.WriteString(kProfileStoreKey, name.toStdString(),
+                             (item->text(2) + item->text(1) + ".fwc").toStdString());
+        if (checkedRow < 0 && item->checkState(0) == Qt::Checked) checkedRow = row;
+    }
+    settings.WriteString(kProfileStoreKey, "PROFILE00", std::to_string(rows));
+    // The keyboard has three profiles: a checked row beyond them activates nothing.
+    if (checkedRow >= 0 && checkedRow <= 2) owner_.Link().DevSetActiveProfile(checkedRow);
+    owner_.ReloadFromKeyboard();
+    SetApplyEnabled(false);
+    owner_.SetPendingChanges(false);
+}
+
+bool CTarnix_DlgProfile::ApplyEnabled() const {
+    const CPngButton* apply = Button(kApply);
+    return apply != nullptr && apply->isEnabled();
+}
+
+void CTarnix_DlgProfile::SetApplyEnabled(bool enabled) {
+    if (CPngButton* apply = Button(kApply)) apply->setEnabled(enabled);
+}
+
+void CTarnix_DlgProfile::ShowActiveProfile(int profile) {
+    if (list_ != nullptr && profile >= 0 && profile < list_->topLevelItemCount()) {
+        list_->topLevelItem(profile)->setCheckState(0, Qt::Checked);
+    }
+    SetApplyEnabled(false);
+}
+
+CPngButton* CTarnix_DlgProfile::Button(int id) const {
+    const auto it = buttons_.find(id);
+    return it == buttons_.end() ? nullptr : it->second;
+}
+
+void CTarnix_DlgProfile::done(int result) {
+    SetApplyEnabled(false);
+    if (openCount_ > 0) --openCount_;
+    CBaseDialog::done(result);
+}
+
+}  // namespace tarnix
