@@ -30,4 +30,15 @@ FileChoice FileChoice::ArchiveDialogs() {
     };
 }
 
+FileChoice FileChoice::UpdaterDialogs() {
+    auto open = [](QWidget* parent, const QString& folder) {
+        QFileDialog dialog(parent, QString(), folder);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setFilter(QDir::Executable | QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    };
+    return {open, open};
+}
+
 }  // namespace tarnix

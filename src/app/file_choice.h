@@ -15,6 +15,8 @@ struct FileChoice {
 
     // Archive files (*.fwc) through the desktop's file dialogs.
     static FileChoice ArchiveDialogs();
+    // Updater programs (any executable file) through the desktop's file dialogs.
+    static FileChoice UpdaterDialogs();
 };
 
 }  // namespace tarnix

@@ -7,11 +7,14 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QUrl>
 #include <thread>
 
 #include "app/main_window_controls.h"
 #include "app/profile_dialog.h"
+#include "app/update_dialog.h"
+#include "device/firmware_update.h"
 #include "model/archive_file.h"
 #include "model/assignment_description.h"
 #include "model/default_key_block.h"
@@ -51,6 +54,8 @@ CTarnixDlg::CTarnixDlg(MainWindowServices services)
               this, [this, icon] { tray_.SetIcon(QIcon(SkinFile(IconFile(icon).toStdString()))); });
       }) {
     profileManager_ = std::make_unique<CTarnix_DlgProfile>(*this, services_.fileChoice);
+    updateDialog_ =
+        std::make_unique<CTarnix_DlgUpdate>(*this, services_.updaterChoice, services_.fileChoice);
     link_.State().firstConnectionHandled = services_.startQuietly;
     link_.State().SetDefaultKeyBlockStart(BuiltInDefaultKeyBlock());
     busyTimer_.setInterval(kBusyFrameMs);
@@ -225,6 +230,7 @@ std::intptr_t CTarnixDlg::HandleMessage(unsigned message, std::uintptr_t wParam,
         case kMsgOpen:
             if (wParam != kTagOpen) return 0;
             Open();
+            CheckFirmwareVersion();
             return 1;
         case kMsgKill:
             if (wParam != kTagKill) return 0;
@@ -263,6 +269,9 @@ void CTarnixDlg::HandleCommand(int command) {
             break;
         case control::kProfiles:
             profileManager_->Run();
+            break;
+        case command::kFirmwareUpdate:
+            updateDialog_->Run();
             break;
         case control::kHelp:
             OpenHelp();
@@ -487,6 +496,20 @@ void CTarnixDlg::RebuildProfileMenu() {
 void CTarnixDlg::ShowProfileMenu() {
     activateWindow();
     profileMenu_.exec(QCursor::pos());
+}
+
+void CTarnixDlg::CheckFirmwareVersion() {
+    if (!KeyboardNeedsUpdate(link_)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (services_.prompt.ShowMessage("The current version is too low!", PromptButtons::OkCancel,
+                                     {.topmost = true}) != PromptAnswer::Ok) {
+        services_.endProgram();
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const QString help = QString::fromStdString(services_.paths.helpFolder);
+    QProcess::startDetached(help + QStringLiteral("tarnix-update"),
+                            {QStringLiteral("In the upgrade")}, help);
 }
 
 void CTarnixDlg::OpenHelp() {

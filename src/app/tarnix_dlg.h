@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -46,9 +48,13 @@ struct MainWindowServices {
     std::string dataFolder;  // the per-user data folder, ending with '/'
     bool startQuietly = false;
     FileChoice fileChoice = FileChoice::ArchiveDialogs();
+    FileChoice updaterChoice = FileChoice::UpdaterDialogs();
+    // Ends the program at once when the user declines a needed firmware update.
+    std::function<void()> endProgram = [] { std::exit(0); };
 };
 
 class CTarnix_DlgProfile;
+class CTarnix_DlgUpdate;
 
 class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     Q_OBJECT
@@ -74,6 +80,8 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     const ProfileSettingsFiles& Files() const { return files_; }
     ConfigStore& Store() { return store_; }
     CTarnix_DlgProfile& ProfileManager() { return *profileManager_; }
+    CTarnix_DlgUpdate& UpdateDialog() { return *updateDialog_; }
+    UserPrompt& Prompt() { return services_.prompt; }
     // The keyboard's configuration replaces the working one; the profile menu follows.
     void ReloadFromKeyboard();
     bool SwitchProfile(int profile);
@@ -112,6 +120,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     void RebuildProfileMenu();
     void ShowProfileMenu();
     void OpenHelp();
+    void CheckFirmwareVersion();
     ModelServices Model();
 
     MainWindowServices services_;
@@ -125,6 +134,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     std::unique_ptr<ConnectionMonitor> monitor_;
     NamedEvents events_;
     std::unique_ptr<CTarnix_DlgProfile> profileManager_;
+    std::unique_ptr<CTarnix_DlgUpdate> updateDialog_;
 
     std::map<int, QPixmap> surfaces_;  // by state, see LoadSurfaces
     std::map<int, CPngButton*> buttons_;

@@ -12,6 +12,7 @@
 #include "app/main_window_controls.h"
 #include "app/profile_dialog.h"
 #include "app/tarnix_dlg.h"
+#include "app/update_dialog.h"
 #include "recording_prompt.h"
 #include "simulator_process.h"
 
@@ -37,6 +38,10 @@ class MainWindowTest : public QObject {
                "CONTROL_CANCEL=80,150,60,20\nFUNC_ADD=10,10,60,20\nFUNC_LOAD=80,10,60,20\n"
                "FUNC_DELETE=150,10,60,20\nCONTROL2_APPLY=220,10,60,20\n"
                "PROGRAM_LIST=10,40,300,100\n";
+        std::ofstream(Folder() + "program/Skins/UpdateDlg.ini")
+            << "[SCREEN]\nMain=profile_bg.bmp\n[BUTTONINFO]\nCONTROL_UPButton=10,10,60,20\n"
+               "CONTROL_CUPButton=80,10,60,20\nCONTROL_OPENButton=150,10,60,20\n"
+               "CONTROL_BACKUPButton=220,10,60,20\nCONTROL_UPStatic=10,40,200,20\n";
         for (const char* name : {"main_bg.bmp", "main_normal.jpg", "main_over.jpg", "main_down.jpg",
                                  "main_disable.jpg", "profile_bg.bmp", "Profile_normal.jpg",
                                  "Profile_over.jpg", "Profile_down.jpg"}) {
@@ -64,6 +69,8 @@ class MainWindowTest : public QObject {
         std::unique_ptr<CTarnixDlg> window;
     };
 
+    bool ended_ = false;  // the program asked to end at once
+
     std::unique_ptr<Program> Start(const testing::SimulatorProcess& sim, bool quietly) {
         auto program = std::make_unique<Program>(Folder());
         MainWindowServices services{program->paths,  program->settings, program->language,
@@ -71,6 +78,8 @@ class MainWindowTest : public QObject {
                                     quietly};
         services.fileChoice = {[this](QWidget*, const QString&) { return chosen_; },
                                [this](QWidget*, const QString&) { return chosen_; }};
+        services.updaterChoice = services.fileChoice;
+        services.endProgram = [this] { ended_ = true; };
         program->window = std::make_unique<CTarnixDlg>(services);
         if (!program->window->OnInitDialog()) return nullptr;
         return program;
@@ -253,6 +262,57 @@ class MainWindowTest : public QObject {
         manager.HandleCommand(CTarnix_DlgProfile::kApply);
         QCOMPARE(program->window->Link().State().activeProfile.load(), 1);
         manager.HandleCommand(CTarnix_DlgProfile::kDelete);
+    }
+
+    void theFirmwareCheckOffersUpdatesUpTo260() {
+        const std::string tooLow = "The current version is too low!";
+        for (const auto& [version, offered] : {std::pair{"260", true}, std::pair{"261", false}}) {
+            testing::SimulatorProcess sim({"--firmware", version});
+            auto program = Start(sim, false);
+            QVERIFY(program);
+            QTRY_VERIFY_WITH_TIMEOUT(program->window->isVisible(), 10000);
+            const auto shown = program->prompt.Shown();
+            QCOMPARE(std::count(shown.begin(), shown.end(), tooLow), offered ? 1 : 0);
+        }
+        ended_ = false;
+        testing::SimulatorProcess sim({"--firmware", "260"});
+        auto program = Start(sim, false);
+        program->prompt.SetAnswer(PromptAnswer::Cancel);
+        QTRY_VERIFY_WITH_TIMEOUT(ended_, 10000);
+    }
+
+    void updateNeedsAFileAndAKeyboard() {
+        testing::SimulatorProcess sim({"--unplugged"});
+        auto program = Start(sim, true);
+        QVERIFY(program);
+        CTarnix_DlgUpdate& dialog = program->window->UpdateDialog();
+        QVERIFY(dialog.OnInitDialog());
+        dialog.HandleCommand(CTarnix_DlgUpdate::kUpdate);
+        QCOMPARE(program->prompt.Shown().back(), std::string("请选择正确的更新文件! "));
+
+        chosen_ = QStringLiteral("/bin/true");
+        dialog.HandleCommand(CTarnix_DlgUpdate::kOpen);
+        QCOMPARE(dialog.ChosenPath(), chosen_);
+        dialog.HandleCommand(CTarnix_DlgUpdate::kUpdate);
+        QCOMPARE(program->prompt.Shown().back(), std::string("无法进入Boot模式! "));
+        QVERIFY2(
+            std::filesystem::exists(CTarnix_DlgUpdate::AutomaticBackupPath(Folder() + "data/")),
+            "the configuration was saved before the attempt");
+        QVERIFY(sim.Requests().empty());
+        QCOMPARE(dialog.ChosenPath(), chosen_);
+    }
+
+    void unplugClosesOpenDialogs() {
+        testing::SimulatorProcess sim;
+        auto program = Start(sim, true);
+        QVERIFY(program && Loaded(*program));
+        CTarnix_DlgProfile& manager = program->window->ProfileManager();
+        QVERIFY(manager.OnInitDialog());
+        manager.show();
+        QVERIFY(manager.isVisible());
+        sim.Control("unplug");
+        QTRY_VERIFY(!manager.isVisible());
+        QTRY_VERIFY(!program->window->Link().State().devicePresent.load());
     }
 };
 

@@ -1,0 +1,149 @@
+#include "app/update_dialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <mutex>
+
+#include "app/tarnix_dlg.h"
+#include "model/archive_file.h"
+#include "ui/skin/skin_placement.h"
+
+namespace tarnix {
+
+namespace {
+
+// The dialog's own texts; they are not in the language files.
+constexpr const char* kChooseUpdater = "请选择正确的更新文件! ";
+constexpr const char* kNoBootMode = "无法进入Boot模式! ";
+constexpr const char* kCannotStart = "无法执行更新文件! ";
+constexpr const char* kBackupWritten = "备份成功!";
+constexpr const char* kBackupFailed = "备份失败,请重新备份!";
+
+struct UpdateSurfaces {
+    QPixmap normal, over;
+};
+
+}  // namespace
+
+std::string CTarnix_DlgUpdate::AutomaticBackupPath(const std::string& dataFolder) {
+    return WorkingArchivePath(dataFolder) + ".before-update.fwc";
+}
+
+CTarnix_DlgUpdate::CTarnix_DlgUpdate(CTarnixDlg& owner, FileChoice updaters, FileChoice archives)
+    : CBaseDialog(149, &owner, owner.Paths().updateLayoutFile, owner.Paths().skinFolder),
+      owner_(owner),
+      updaters_(std::move(updaters)),
+      archives_(std::move(archives)) {}
+
+int CTarnix_DlgUpdate::Run() {
+    if (!OnInitDialog()) return 2;
+    return exec();
+}
+
+bool CTarnix_DlgUpdate::OnInitDialog() {
+    if (!InitSkin()) return false;
+    if (initialised_) return true;
+    static const UpdateSurfaces surfaces{LoadStateSurface(SkinFile("update_normal.jpg"), size()),
+                                         LoadStateSurface(SkinFile("update_over.jpg"), size())};
+    const SurfaceSet set = MakeSurfaceSet(surfaces.normal, surfaces.over, surfaces.normal,
+                                          surfaces.normal, surfaces.normal);
+    static constexpr std::tuple<int, const char*, const char*> kButtons[] = {
+        {kUpdate, "CONTROL_UPButton", "更新"},
+        {kCancelUpdate, "CONTROL_CUPButton", "取消更新"},
+        {kOpen, "CONTROL_OPENButton", "Open"},
+        {kBackup, "CONTROL_BACKUPButton", "备份"}};
+    CPngButton::TextStyle style;
+    style.drawText = true;
+    style.colors = CPngButton::StandardPalette();
+    style.face = QStringLiteral("Arial Unicode MS");
+    for (const auto& [id, key, text] : kButtons) {
+        auto* button = new CPngButton(this);
+        buttons_[id] = button;
+        PlaceSkinButton(*button, Layout(), "BUTTONINFO", key, set);
+        button->setText(QString::fromUtf8(text));
+        button->SetTextStyle(style);
+        connect(button, &QAbstractButton::clicked, this, [this, id = id] { HandleCommand(id); });
+    }
+    label_ = new QLabel(this);
+    PlaceControl(*label_, Layout(), "BUTTONINFO", "CONTROL_UPStatic");
+    pathBox_ = new QComboBox(this);
+    pathBox_->setEditable(true);
+    PlaceControl(*pathBox_, Layout(), "BUTTONINFO", "CONTROL_UPCombox");
+    pathBox_->hide();
+    initialised_ = true;
+    return true;
+}
+
+CPngButton* CTarnix_DlgUpdate::Button(int id) const {
+    const auto it = buttons_.find(id);
+    return it == buttons_.end() ? nullptr : it->second;
+}
+
+void CTarnix_DlgUpdate::HandleCommand(int command) {
+    switch (command) {
+        case kOpen:
+            Open();
+            break;
+        case kUpdate:
+            Update();
+            break;
+        case kCancelUpdate:
+            chosenPath_.clear();
+            done(2);
+            break;
+        case kBackup:
+            Backup();
+            break;
+        default:
+            break;
+    }
+}
+
+void CTarnix_DlgUpdate::Open() {
+    const QString folder = QString::fromStdString(owner_.Paths().packageFolder);
+    const QString path = updaters_.open(this, folder);
+    if (!path.isEmpty()) chosenPath_ = path;
+    QDir::setCurrent(folder);
+    if (pathBox_ != nullptr) pathBox_->setEditText(chosenPath_);
+    repaint();
+}
+
+void CTarnix_DlgUpdate::Update() {
+    if (chosenPath_.isEmpty() || !QFileInfo(chosenPath_).isFile()) {
+        Say(kChooseUpdater);
+        return;
+    }
+    {
+        std::lock_guard lock(owner_.Store().ConfigLock());
+        WriteArchive(AutomaticBackupPath(owner_.Files().DataFolder()), owner_.Store().Config());
+    }
+    if (owner_.Link().DevEnterBootMode() != kDevOk) {
+        Say(kNoBootMode);
+        return;
+    }
+    const QString program = chosenPath_;
+    chosenPath_.clear();
+    if (QProcess::startDetached(program, {})) {
+        done(2);
+    } else {
+        Say(kCannotStart);
+    }
+}
+
+void CTarnix_DlgUpdate::Backup() {
+    const QString path = archives_.save(this, QStringLiteral("*.fwc"));
+    if (path.isEmpty()) return;
+    bool written = false;
+    {
+        std::lock_guard lock(owner_.Store().ConfigLock());
+        written = WriteArchive(path.toStdString(), owner_.Store().Config());
+    }
+    Say(written ? kBackupWritten : kBackupFailed);
+}
+
+void CTarnix_DlgUpdate::Say(const char* text) {
+    owner_.Prompt().ShowMessage(text, PromptButtons::Ok);
+}
+
+}  // namespace tarnix
