@@ -1,5 +1,8 @@
 #include "app/tarnix_dlg.h"
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -8,9 +11,13 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QUrl>
+#include <cerrno>
+#include <limits>
 #include <thread>
 
+#include "app/about_dialog.h"
 #include "app/main_window_controls.h"
 #include "app/profile_dialog.h"
 #include "app/update_dialog.h"
@@ -30,6 +37,8 @@ enum Surface { kNormal, kOver, kDown, kDisabled };
 constexpr int kBusyFrames = 10;
 constexpr int kBusyFrameMs = 50;
 constexpr int kBusyLingerMs = 100;
+// The program's web address when the skin names none.
+constexpr const char* kDefaultLink = "https://tarnix.invalid/";
 
 QString Text(const Language& language, std::string_view key) {
     return QString::fromStdString(language.Text(key));
@@ -78,7 +87,9 @@ bool CTarnixDlg::OnInitDialog() {
     monitor_->Start();
     SetPendingChanges(false);
     LoadSurfaces();
+    webLink_ = QString::fromStdString(Layout().ReadString("SCREEN", "Link", kDefaultLink));
     PlaceControls();
+    if (CPngButton* link = Button(control::kLink)) link->SetToolTipText(webLink_, true);
     files_.EnsureDataFolder();
     setWindowTitle(Text(services_.language, "MAIN_CAPTION"));
     setWindowIcon(QIcon(SkinFile(IconFile(kIconAbsent).toStdString())));
@@ -103,6 +114,7 @@ bool CTarnixDlg::OnInitDialog() {
     sink_.PostMessage(kMsgInit, kTagInit, 0);
     HandleMessage(kMsgLangChange, kTagLang, services_.language.GetLanguageIndex());
     RebuildProfileMenu();
+    WatchClock();
     return true;
 }
 
@@ -245,6 +257,9 @@ std::intptr_t CTarnixDlg::HandleMessage(unsigned message, std::uintptr_t wParam,
             return 1;
         case kMsgLangChange:
             if (wParam != kTagLang) return 0;
+            if (auto* about = qobject_cast<CAboutDlg*>(about_.data())) {
+                about->SetTexts(static_cast<int>(lParam));
+            }
             SetTexts(static_cast<int>(lParam));
             return 1;
         default:
@@ -275,6 +290,15 @@ void CTarnixDlg::HandleCommand(int command) {
             break;
         case control::kHelp:
             OpenHelp();
+            break;
+        case control::kLink:
+            QDesktopServices::openUrl(QUrl(webLink_));
+            break;
+        case command::kAbout:
+            ShowAbout();
+            break;
+        case control::kDefault:
+            Default();
             break;
         case control::kMinimize:
             showMinimized();
@@ -321,9 +345,7 @@ void CTarnixDlg::OnTimer(unsigned timerId) {
     if (timerId == kTimerLightingReload || timerId == kTimerKeyboardReset) {
         timers_[timerId]->stop();  // these run once
     }
-    // The lighting reload and the keyboard reset act on the lighting view and profiles, which
-    // the lighting page drives; until it exists a reset refreshes from the keyboard.
-    if (timerId == kTimerKeyboardReset) Refresh();
+    if (timerId == kTimerKeyboardReset) KeyboardReset();
 }
 
 void CTarnixDlg::Open() {
@@ -407,6 +429,8 @@ void CTarnixDlg::Exit() {
     if (listener_) listener_->Stop();
     events_.Close();
     tray_.Delete();
+    if (clockFd_ >= 0) ::close(clockFd_);
+    clockFd_ = -1;
     pendingChanges_ = false;
     emit Exited();
 }
@@ -510,6 +534,55 @@ void CTarnixDlg::CheckFirmwareVersion() {
     const QString help = QString::fromStdString(services_.paths.helpFolder);
     QProcess::startDetached(help + QStringLiteral("tarnix-update"),
                             {QStringLiteral("In the upgrade")}, help);
+}
+
+void CTarnixDlg::ShowAbout() {
+    if (about_) return;
+    about_ = new CAboutDlg(services_.language, webLink_, this);
+    about_->show();
+}
+
+void CTarnixDlg::Default() {
+    if (services_.prompt.ShowMessage(services_.language.Text("MAIN_PROMPT_DEFAULT"),
+                                     PromptButtons::YesNo,
+                                     {.defaultNo = true}) == PromptAnswer::Yes) {
+        {
+            std::lock_guard lock(store_.ConfigLock());
+            ResetProfileKeys(store_, services_.language, *this, link_.State().activeProfile);
+        }
+        Apply();
+    }
+    ProfileButton(0);
+}
+
+void CTarnixDlg::KeyboardReset() {
+    {
+        std::lock_guard lock(store_.ConfigLock());
+        for (int profile = 0; profile <= 2; ++profile)
+            ResetProfileKeys(store_, services_.language, *this, profile);
+    }
+    StatusBlock status{};
+    if (link_.DevReadStatus(status) != kDevOk) return;
+    const int active = status[StatusFields::kActiveProfile];
+    if (SwitchProfile(active) && active <= 2) SelectProfileButton(active);
+}
+
+void CTarnixDlg::WatchClock() {
+    // A clock that is set (not one that merely runs) ends the wait with ECANCELED: then an
+    // Apply runs, as when the system announces a time change.
+    clockFd_ = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (clockFd_ < 0) return;
+    const itimerspec far{{0, 0}, {std::numeric_limits<time_t>::max() / 2, 0}};
+    timerfd_settime(clockFd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &far, nullptr);
+    auto* notifier = new QSocketNotifier(clockFd_, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        std::uint64_t expirations = 0;
+        if (::read(clockFd_, &expirations, sizeof expirations) < 0 && errno == ECANCELED) {
+            const itimerspec again{{0, 0}, {std::numeric_limits<time_t>::max() / 2, 0}};
+            timerfd_settime(clockFd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &again, nullptr);
+            Apply();
+        }
+    });
 }
 
 void CTarnixDlg::OpenHelp() {

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <cstdlib>
 #include <functional>
@@ -85,6 +86,8 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     // The keyboard's configuration replaces the working one; the profile menu follows.
     void ReloadFromKeyboard();
     bool SwitchProfile(int profile);
+    // The About box while it is open.
+    QDialog* About() const { return about_; }
 
     // KeyButtonView.
     void ShowAssignment(int controlId, const ButtonDescription& description) override;
@@ -121,6 +124,10 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     void ShowProfileMenu();
     void OpenHelp();
     void CheckFirmwareVersion();
+    void ShowAbout();
+    void Default();
+    void KeyboardReset();
+    void WatchClock();
     ModelServices Model();
 
     MainWindowServices services_;
@@ -135,6 +142,9 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     NamedEvents events_;
     std::unique_ptr<CTarnix_DlgProfile> profileManager_;
     std::unique_ptr<CTarnix_DlgUpdate> updateDialog_;
+    QPointer<QDialog> about_;
+    QString webLink_;  // SCREEN/Link of the layout file
+    int clockFd_ = -1;
 
     std::map<int, QPixmap> surfaces_;  // by state, see LoadSurfaces
     std::map<int, CPngButton*> buttons_;

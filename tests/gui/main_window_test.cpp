@@ -1,5 +1,6 @@
 // The main window against tarnix-sim, on a small skin made for the test, with scripted message
 // boxes.
+#include <QDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
@@ -300,6 +301,37 @@ class MainWindowTest : public QObject {
             "the configuration was saved before the attempt");
         QVERIFY(sim.Requests().empty());
         QCOMPARE(dialog.ChosenPath(), chosen_);
+    }
+
+    void defaultAsksAndAlwaysReturnsToTheFirstProfile() {
+        testing::SimulatorProcess sim({"--profile", "1"});
+        auto program = Start(sim, true);
+        QVERIFY(program);
+        QTRY_VERIFY(program->window->Button(control::kProfile2)->Selected());
+        program->prompt.SetAnswer(PromptAnswer::No);
+        sim.ClearRequests();
+        program->window->HandleCommand(control::kDefault);
+        QVERIFY2(!Has(Commands(sim), 8), "No clears nothing");
+        QCOMPARE(program->window->Link().State().activeProfile.load(), 0);
+
+        program->prompt.SetAnswer(PromptAnswer::Yes);
+        sim.ClearRequests();
+        program->window->HandleCommand(control::kDefault);
+        QVERIFY2(Has(Commands(sim), 8), "Yes writes the cleared key map");
+        QVERIFY(!program->window->PendingChanges());
+    }
+
+    void theAboutBoxOpensOnce() {
+        testing::SimulatorProcess sim({"--unplugged"});
+        auto program = Start(sim, true);
+        QVERIFY(program);
+        program->window->HandleCommand(command::kAbout);
+        QDialog* about = program->window->About();
+        QVERIFY(about != nullptr && about->isVisible());
+        program->window->HandleCommand(command::kAbout);
+        QCOMPARE(program->window->About(), about);
+        QCOMPARE(about->windowTitle(),
+                 QString::fromStdString(program->language.Text("LANG_ABOUT_TITLE")));
     }
 
     void unplugClosesOpenDialogs() {

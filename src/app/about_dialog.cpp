@@ -1,0 +1,38 @@
+#include "app/about_dialog.h"
+
+#include <QVBoxLayout>
+
+namespace tarnix {
+
+CAboutDlg::CAboutDlg(const Language& language, const QString& link, QWidget* parent)
+    : QDialog(parent),
+      language_(language),
+      about_(new QLabel(this)),
+      copyright_(new QLabel(this)),
+      link_(new QLabel(this)),
+      ok_(new QPushButton(this)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    auto* version =
+        new QLabel(QStringLiteral("Tarnix %1").arg(QStringLiteral(TARNIX_VERSION)), this);
+    about_->setWordWrap(true);
+    link_->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(link.toHtmlEscaped()));
+    link_->setOpenExternalLinks(true);
+    for (QWidget* widget : std::initializer_list<QWidget*>{version, about_, copyright_, link_})
+        layout->addWidget(widget);
+    layout->addWidget(ok_, 0, Qt::AlignRight);
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    SetTexts(language.GetLanguageIndex());
+}
+
+void CAboutDlg::SetTexts(int languageIndex) {
+    auto text = [&](const char* key) {
+        return QString::fromStdString(language_.GetLangText(key, languageIndex));
+    };
+    setWindowTitle(text("LANG_ABOUT_TITLE"));
+    about_->setText(text("GUANYU_JIESHAO"));
+    copyright_->setText(text("GUANYU_BANQUAN"));
+    ok_->setText(text("LANG_ABOUT_OK"));
+}
+
+}  // namespace tarnix
