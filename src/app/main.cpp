@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/dark_theme.h"
 #include "app/qt_prompt.h"
 #include "app/start_options.h"
 #include "app/tarnix_dlg.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    ApplyDarkTheme(app);
     const AppPaths paths = AppPaths::FromExecutable(ExecutablePath());
     SettingsStore settings(SettingsStore::DefaultPath());
     Language language(paths.programFolder, settings, SystemDefaultLanguageId);

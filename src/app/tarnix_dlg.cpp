@@ -38,7 +38,7 @@ constexpr int kBusyFrames = 10;
 constexpr int kBusyFrameMs = 50;
 constexpr int kBusyLingerMs = 100;
 // The program's web address when the skin names none.
-constexpr const char* kDefaultLink = "https://tarnix.invalid/";
+constexpr const char* kDefaultLink = "https://example.org/tarnix";
 
 QString Text(const Language& language, std::string_view key) {
     return QString::fromStdString(language.Text(key));
@@ -147,7 +147,9 @@ void CTarnixDlg::PlaceControls() {
             case ControlKind::SkinButton:
             case ControlKind::ApplyButton: {
                 CPngButton* button = AddButton(control.id);
-                const QPixmap& selected = control.kind == ControlKind::ApplyButton ? x : n;
+                // A selected profile button shows pressed; Apply and the flips use the disabled
+                // picture.
+                const QPixmap& selected = control.kind == ControlKind::ApplyButton ? x : d;
                 PlaceSkinButton(*button, Layout(), "BUTTONINFO", control.layoutKey,
                                 MakeSurfaceSet(n, o, d, x, selected));
                 break;

@@ -1,0 +1,269 @@
+#include "ui/skin/skin_keys.h"
+
+#include <initializer_list>
+
+#include "model/key_button_table.h"
+
+namespace tarnix {
+namespace {
+
+class KeyList {
+  public:
+    explicit KeyList(std::string pictureSet) : set_(std::move(pictureSet)) {}
+
+    KeyList& Buttons(std::initializer_list<const char*> keys) {
+        return Add(keys, SkinKeyUse::Button, set_, false);
+    }
+    KeyList& Indicators(std::initializer_list<const char*> keys) {
+        return Add(keys, SkinKeyUse::Indicator, set_, false);
+    }
+    KeyList& Controls(std::initializer_list<const char*> keys) {
+        return Add(keys, SkinKeyUse::Control, "", false);
+    }
+    KeyList& HiddenControls(std::initializer_list<const char*> keys) {
+        return Add(keys, SkinKeyUse::Control, "", true);
+    }
+    KeyList& Add(std::string key, SkinKeyUse use, std::string set, bool mayBeAbsent) {
+        std::string section = use == SkinKeyUse::PicturePosition ? kSkinPictureSection
+                              : use == SkinKeyUse::Setting       ? kSkinScreenSection
+                                                                 : kSkinButtonSection;
+        keys_.push_back({std::move(section), std::move(key), use, std::move(set), mayBeAbsent});
+        return *this;
+    }
+    std::vector<SkinKey> Take() { return std::move(keys_); }
+
+  private:
+    KeyList& Add(std::initializer_list<const char*> keys, SkinKeyUse use, const std::string& set,
+                 bool mayBeAbsent) {
+        for (const char* key : keys)
+            Add(key, use, set, mayBeAbsent);
+        return *this;
+    }
+
+    std::string set_;
+    std::vector<SkinKey> keys_;
+};
+
+void AddScreenKeys(KeyList& list, bool withLink) {
+    list.Add("Main", SkinKeyUse::Setting, "", false);
+    list.Add("Mask", SkinKeyUse::Setting, "", false);
+    if (withLink) list.Add("Link", SkinKeyUse::Setting, "", false);
+}
+
+// The window's own buttons, indicators and the lighting panel (Parts of the main window and
+// the lighting view).
+void AddMainWindowControls(KeyList& list) {
+    list.Buttons({"TOLVIR_LINK",    "FUNC_PROFILES",  "FUNC_MACRO",    "CONTROL_OK",
+                  "CONTROL_CANCEL", "CONTROL_HELP",   "CONTROL_CLOSE", "CONTROL_MINIMIZE",
+                  "CONTROL_MENU",   "CONTROL2_APPLY", "FLIP_1",        "FLIP_2",
+                  "FUNC_PROFILE1",  "FUNC_PROFILE2",  "FUNC_PROFILE3", "FUNC_DEFAULT",
+                  "FUNC_REPORT1",   "FUNC_REPORT2",   "FUNC_REPORT3",  "FUNC_REPORT4"});
+    list.Indicators({"LOCK_CAPS", "LOCK_NUM", "LOCK_SCROLL", "LOCK_AB", "FLIP_0", "TOLVIR_VER"});
+    // Placed and styled, but created hidden and never shown.
+    list.Add("FUNC_SWITCH", SkinKeyUse::Button, "main", true);
+    list.Controls({"COLOR_R",
+                   "COLOR_G",
+                   "COLOR_B",
+                   "CONTROL_LangCombo",
+                   "CONTROL_UsbStatic",
+                   "CONTROL_DengStatic",
+                   "CONTROL_DengStaPic",
+                   "CONTROL_XGcombox",
+                   "CONTROL_JDTStatic",
+                   "CONTROL_LightStatic",
+                   "CONTROL_LightSlider",
+                   "CONTROL_SpeedStatic",
+                   "CONTROL_SpeedSlider",
+                   "CONTROL_BLFXStatic",
+                   "CONTROL_BLFXLStaPic",
+                   "CONTROL_BLFXRStaPic",
+                   "CONTROL_BLFXStatic2",
+                   "CONTROL_BLFXLStaPic2",
+                   "CONTROL_BLFXRStaPic2",
+                   "CONTROL_BLFXStatic3",
+                   "CONTROL_BLFXLStaPic3",
+                   "CONTROL_BLFXRStaPic3",
+                   "CONTROL_HXysStatic",
+                   "CONTROL_HXysButton",
+                   "CONTROL_HXsjsStatic",
+                   "CONTROL_HXsjsStaPic",
+                   "CONTROL_FYYSStatic",
+                   "CONTROL_FYYSButton",
+                   "CONTROL_FYSJSStatic",
+                   "CONTROL_FYSJSStaPic",
+                   "CONTROL_HONGPIC",
+                   "CONTROL_HUANGPIC",
+                   "CONTROL_LVPIC",
+                   "CONTROL_LANPIC",
+                   "CONTROL_USERysStatic",
+                   "CONTROL_USERysButton",
+                   "CONTROL_USERjsStatic",
+                   "CONTROL_USERjsButton",
+                   "CONTROL_USERgjStatic",
+                   "CONTROL_USERgjStaPic1",
+                   "CONTROL_USERgjStaPic2",
+                   "CONTROL_umCombo"});
+    // Links to outside sites, which this program does not offer, and controls that are created
+    // hidden or hidden whenever a lighting mode is chosen.
+    list.HiddenControls({"CONTROL_Network",      "CONTROL_Facebook",    "CONTROL_twitter",
+                         "CONTROL_RGBStatic",    "CONTROL_Color1",      "CONTROL_Color2",
+                         "CONTROL_Color3",       "CONTROL_Color4",      "CONTROL_Color5",
+                         "CONTROL_Color6",       "CONTROL_Color7",      "CONTROL_Color8",
+                         "CONTROL_JTysStatic",   "CONTROL_JTysButton",  "CONTROL_FYCFStatic",
+                         "CONTROL_FYdjcfStatic", "CONTROL_FYggcfStatc", "CONTROL_FYdjcfStaPic",
+                         "CONTROL_FYggcfStaPic", "CONTROL_TSysStatic",  "CONTROL_TSysButton",
+                         "CONTROL_TSsjsStatic",  "CONTROL_TSsjsStaPic", "CONTROL_CDysStatic",
+                         "CONTROL_CDysButton",   "CONTROL_CDsjsStatic", "CONTROL_CDsjsStaPic"});
+}
+
+// The keyboard picture: G-keys, the key buttons in table order, Fn and the arrow pictures that
+// the top-row switch shows from "Arrow.jpg".
+void AddKeyboardPicture(KeyList& list) {
+    for (int n = 1; n <= kGKeyButtonCount; ++n) {
+        list.Add(GKeyLayoutKey(n), SkinKeyUse::Button, "main", false);
+    }
+    for (const KeyButton& button : KeyButtonTable()) {
+        list.Add(LayoutKeyOf(button), SkinKeyUse::Button, "main", false);
+    }
+    list.Add("KEY_FN", SkinKeyUse::Button, "main", false);
+    list.Add("LEFT_ARROW", SkinKeyUse::Indicator, "Arrow", false);
+    list.Add("RIGHT_ARROW", SkinKeyUse::Indicator, "Arrow", false);
+    for (const char* key :
+         {"UP_ARROW_LEFT1", "DOWN_ARROW_LEFT1", "UP_ARROW_RIGHT1", "DOWN_ARROW_RIGHT1"}) {
+        list.Add(key, SkinKeyUse::PicturePosition, "Arrow", false);
+    }
+}
+
+std::vector<SkinKey> MainKeys() {
+    KeyList list("main");
+    AddScreenKeys(list, true);
+    AddMainWindowControls(list);
+    AddKeyboardPicture(list);
+    return list.Take();
+}
+
+std::vector<SkinKey> ProfileKeys() {
+    KeyList list("Profile");
+    AddScreenKeys(list, false);
+    list.Buttons(
+        {"CONTROL_OK", "CONTROL_CANCEL", "FUNC_ADD", "FUNC_LOAD", "FUNC_DELETE", "CONTROL2_APPLY"});
+    list.Controls({"PROGRAM_LIST"});
+    return list.Take();
+}
+
+std::vector<SkinKey> CompositeKeys() {
+    KeyList frame("key");
+    AddScreenKeys(frame, false);
+    // The page picture is a disabled button that shows the set of the page on view.
+    frame.Indicators({"CONTROL_MASK", "CONTROL_TITLE"});
+    frame.Buttons({"CONTROL_OSK", "CONTROL_KEY", "CONTROL_MACRO", "CONTROL_MEDIA",
+                   "CONTROL_FUNCTION", "CONTROL_CLEAR", "CONTROL_OK", "CONTROL_CANCEL"});
+    frame.Controls({"KEY_SETTING", "FUNC_KEY_INPUT", "FUNC_KEY_RADIO_KB", "FUNC_KEY_RADIO_MOU",
+                    "FUNC_KEY_RADIO_KB_STATIC", "FUNC_KEY_RADIO_MOU_STATIC", "TISHI_SINGLE_STATIC",
+                    "FUNC_MEDIA_SELECT", "MEDIA_SETTING_TISHI", "FUNC_FUNCTION_SELECT",
+                    "FUNCTION_KEY_SETTING_TISHI", "FUNC_MACRO_LIST", "MARCO_NAME_SETTING",
+                    "FUNC_MACRO_LIST2", "FUNC_MACRO_RECORD_DELAY", "FUNC_MACRO_RECORD_DELAY2",
+                    "FUNC_MACRO_CYCLES", "FUNC_MACRO_CYCLES_PROMPT"});
+    std::vector<SkinKey> keys = frame.Take();
+    KeyList macro("macro");
+    macro.Buttons({"FUNC_MACRO_ADD", "FUNC_MACRO_DELETE", "FUNC_MACRO_RECORD", "FUNC_MACRO_DELETE2",
+                   "FUNC_MACRO_CLEAR", "FUNC_MACRO_UP_TOP", "FUNC_MACRO_UP", "FUNC_MACRO_DOWN",
+                   "FUNC_MACRO_DOWN_BOTTOM"});
+    for (SkinKey& key : macro.Take())
+        keys.push_back(std::move(key));
+    return keys;
+}
+
+std::vector<SkinKey> UpdateKeys() {
+    KeyList list("update");
+    AddScreenKeys(list, false);
+    list.Controls({"CONTROL_UPStatic", "CONTROL_UPCombox"});
+    list.Buttons(
+        {"CONTROL_UPButton", "CONTROL_CUPButton", "CONTROL_OPENButton", "CONTROL_BACKUPButton"});
+    return list.Take();
+}
+
+}  // namespace
+
+const char* SkinLayoutFileName(SkinWindow window) {
+    switch (window) {
+        case SkinWindow::Main:
+            return "Main.ini";
+        case SkinWindow::Profile:
+            return "Profile.ini";
+        case SkinWindow::Composite:
+            return "Composite.ini";
+        case SkinWindow::Update:
+            return "UpdateDlg.ini";
+    }
+    return "";
+}
+
+std::vector<SkinKey> SkinLayoutKeys(SkinWindow window) {
+    switch (window) {
+        case SkinWindow::Main:
+            return MainKeys();
+        case SkinWindow::Profile:
+            return ProfileKeys();
+        case SkinWindow::Composite:
+            return CompositeKeys();
+        case SkinWindow::Update:
+            return UpdateKeys();
+    }
+    return {};
+}
+
+std::vector<SkinPictureSet> SkinPictureSets(SkinWindow window) {
+    switch (window) {
+        case SkinWindow::Main:
+            return {{"main", {"normal", "over", "down", "disable"}}};
+        case SkinWindow::Profile:
+            return {{"Profile", {"normal", "over", "down"}}};
+        case SkinWindow::Composite:
+            return {{"key", {"normal", "over", "down"}},
+                    {"macro", {"normal", "over", "down", "disable"}},
+                    {"macro2", {"normal", "over", "down", "disable"}},
+                    {"media", {"normal", "over", "down"}},
+                    {"function", {"normal", "over", "down"}}};
+        case SkinWindow::Update:
+            return {{"update", {"normal", "over"}}};
+    }
+    return {};
+}
+
+std::vector<std::string> SkinStatePictureFiles(SkinWindow window) {
+    std::vector<std::string> files;
+    for (const SkinPictureSet& set : SkinPictureSets(window)) {
+        for (const std::string& state : set.states) {
+            files.push_back(set.prefix + "_" + state + ".jpg");
+        }
+    }
+    // The lighting view's looks of the keyboard picture: keys unlit and lit.
+    if (window == SkinWindow::Main) {
+        files.push_back("main_color0.jpg");
+        files.push_back("main_color1.jpg");
+    }
+    return files;
+}
+
+std::vector<std::string> LightingPictureFiles() {
+    std::vector<std::string> files = {
+        "dengup.bmp",    "dengdown.bmp",   "leftup.bmp",   "leftdown.bmp",   "rightup.bmp",
+        "rightdown.bmp", "upup.bmp",       "updown.bmp",   "downup.bmp",     "downdown.bmp",
+        "kuosan.bmp",    "kuosandown.bmp", "julong.bmp",   "julongdown.bmp", "sjsup.bmp",
+        "sjsdown.bmp",   "hong.bmp",       "hongok.bmp",   "huang.bmp",      "huangok.bmp",
+        "lv.bmp",        "lvok.bmp",       "lan.bmp",      "lanok.bmp",      "user1up.bmp",
+        "user1down.bmp", "user2up.bmp",    "user2down.bmp"};
+    // Brightness 0-5 and speed positions 6-11, then the ten frames of the busy indicator.
+    for (int n = 0; n <= 11; ++n)
+        files.push_back(std::to_string(n) + ".bmp");
+    for (int n = 1; n <= 10; ++n)
+        files.push_back("jdt" + std::to_string(n) + ".bmp");
+    return files;
+}
+
+std::string TrayIconFile(int iconId) {
+    return "icon" + std::to_string(iconId) + ".png";
+}
+
+}  // namespace tarnix

@@ -1,0 +1,15 @@
+// The pictures of the lighting panel: switches, the two stepped sliders, direction, colour
+// choice and tool pictures, and the frames of the busy indicator. Each is drawn on the surface
+// it sits on, at the size of the control that shows it.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <utility>
+#include <vector>
+
+namespace tarnix::skingen {
+
+std::vector<std::pair<QString, QImage>> LightingPictures();
+
+}  // namespace tarnix::skingen
