@@ -49,10 +49,6 @@ bool CTarnix_DlgProfile::OnInitDialog() {
         static constexpr std::pair<int, const char*> kButtons[] = {
             {kOk, "CONTROL_OK"},  {kCancel, "CONTROL_CANCEL"}, {kAdd, "FUNC_ADD"},
             {kLoad, "FUNC_LOAD"}, {kDelete, "FUNC_DELETE"},    {kApply, "CONTROL2_APPLY"}};
-        CPngButton::TextStyle style;
-        style.drawText = true;
-        style.colors = CPngButton::StandardPalette();
-        style.face = QStringLiteral("Arial Unicode MS");
         for (const auto& [id, key] : kButtons) {
             auto* button = new CPngButton(this);
             buttons_[id] = button;

@@ -180,12 +180,13 @@ void CTarnixDlg::PlaceControls() {
     busy_->hide();
     languages_ = new QComboBox(this);
     PlaceControl(*languages_, Layout(), "BUTTONINFO", "CONTROL_LangCombo");
-    languages_->addItem(QStringLiteral("English"), 1033);
-    languages_->addItem(QStringLiteral("Deutsch"), 1031);
-    languages_->setCurrentIndex(services_.language.GetLanguageIndex());
-    connect(languages_, &QComboBox::activated, this, [this](int index) {
-        services_.language.SetLanguageId(languages_->itemData(index).toUInt());
-        HandleMessage(kMsgLangChange, kTagLang, services_.language.GetLanguageIndex());
+    FillLanguageList();
+    connect(languages_, &QComboBox::activated, this, [this](int row) {
+        const std::uint32_t id = row >= 0 && row < static_cast<int>(kLanguageTable.size())
+                                     ? kLanguageTable[static_cast<std::size_t>(row)].id
+                                     : 1033;
+        services_.language.SetLanguageId(id);
+        HandleMessage(kMsgLangChange, kTagLang, row);
     });
 
     for (int g = 1; g <= kGKeyButtonCount; ++g) {
@@ -206,6 +207,14 @@ void CTarnixDlg::PlaceControls() {
 CPngButton* CTarnixDlg::Button(int id) const {
     const auto it = buttons_.find(id);
     return it == buttons_.end() ? nullptr : it->second;
+}
+
+void CTarnixDlg::FillLanguageList() {
+    // The display names are looked up in the current language, as everything else.
+    languages_->clear();
+    for (const LanguageRow& row : kLanguageTable)
+        languages_->addItem(Text(services_.language, row.nameKey));
+    languages_->setCurrentIndex(services_.language.GetLanguageIndex());
 }
 
 void CTarnixDlg::SetTexts(int languageIndex) {
@@ -230,6 +239,7 @@ void CTarnixDlg::SetTexts(int languageIndex) {
         if (CPngButton* button = Button(id)) button->SetToolTipText(text(key), true);
     }
     tray_.SetTip(text("KEYBOARD_TRAY_DESC"));
+    if (languages_ != nullptr) FillLanguageList();
     update();
 }
 

@@ -86,6 +86,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     // The keyboard's configuration replaces the working one; the profile menu follows.
     void ReloadFromKeyboard();
     bool SwitchProfile(int profile);
+    QComboBox& LanguageList() { return *languages_; }
     // The About box while it is open.
     QDialog* About() const { return about_; }
 
@@ -109,6 +110,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     void StartTimer(unsigned timerId, unsigned periodMs);
     void OnTimer(unsigned timerId);
     void SetTexts(int languageIndex);
+    void FillLanguageList();
 
     void Open();
     void Refresh();

@@ -53,16 +53,13 @@ bool CTarnix_DlgUpdate::OnInitDialog() {
         {kCancelUpdate, "CONTROL_CUPButton", "取消更新"},
         {kOpen, "CONTROL_OPENButton", "Open"},
         {kBackup, "CONTROL_BACKUPButton", "备份"}};
-    CPngButton::TextStyle style;
-    style.drawText = true;
-    style.colors = CPngButton::StandardPalette();
-    style.face = QStringLiteral("Arial Unicode MS");
     for (const auto& [id, key, text] : kButtons) {
         auto* button = new CPngButton(this);
         buttons_[id] = button;
         PlaceSkinButton(*button, Layout(), "BUTTONINFO", key, set);
+        // The skin's pictures carry the buttons' faces; the text names the button for
+        // accessibility tools.
         button->setText(QString::fromUtf8(text));
-        button->SetTextStyle(style);
         connect(button, &QAbstractButton::clicked, this, [this, id = id] { HandleCommand(id); });
     }
     label_ = new QLabel(this);

@@ -1,5 +1,6 @@
 // The main window against tarnix-sim, on a small skin made for the test, with scripted message
 // boxes.
+#include <QComboBox>
 #include <QDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -332,6 +333,27 @@ class MainWindowTest : public QObject {
         QCOMPARE(program->window->About(), about);
         QCOMPARE(about->windowTitle(),
                  QString::fromStdString(program->language.Text("LANG_ABOUT_TITLE")));
+    }
+
+    void choosingGermanRelabelsTheWindowAndTheAboutBox() {
+        testing::SimulatorProcess sim({"--unplugged"});
+        auto program = Start(sim, true);
+        QVERIFY(program);
+        CTarnixDlg& window = *program->window;
+        window.HandleCommand(command::kAbout);
+        QComboBox& list = window.LanguageList();
+        QCOMPARE(list.count(), 2);
+        QCOMPARE(list.currentIndex(), 0);
+        list.setCurrentIndex(1);
+        emit list.activated(1);
+        const auto german = [&](const char* key) {
+            return QString::fromStdString(program->language.GetLangText(key, 1));
+        };
+        QCOMPARE(program->language.GetLanguageId(), 1031u);
+        QCOMPARE(window.Button(control::kApply)->text(), german("PROFILE_APPLY"));
+        QCOMPARE(window.About()->windowTitle(), german("LANG_ABOUT_TITLE"));
+        QCOMPARE(list.itemText(1), german("GERMAN_7"));
+        program->language.SetLanguageId(1033);
     }
 
     void unplugClosesOpenDialogs() {

@@ -1,0 +1,128 @@
+// What starting the program costs: from constructing the main window to its initialisation
+// (hidden, tray ready), and to the keyboard loaded after 'PROF', against the simulator with the
+// real skin; and the resident memory once a keyboard with 100 macros is loaded.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTest>
+#include <fstream>
+#include <memory>
+
+#include "app/main_window_controls.h"
+#include "app/tarnix_dlg.h"
+#include "model/macro_store.h"
+#include "simulator_process.h"
+#include "temp_folder.h"
+
+namespace tarnix {
+namespace {
+
+class SilentPrompt final : public UserPrompt {
+  public:
+    PromptAnswer ShowMessage(std::string_view, PromptButtons, PromptOptions) override {
+        return PromptAnswer::Ok;
+    }
+};
+
+struct Program {
+    explicit Program(const testing::SimulatorProcess& sim)
+        : paths(AppPaths::ForProgramFolder(TARNIX_PROGRAM_DIR "/", "tarnix")),
+          settings(home.File("settings.ini")),
+          language(paths.programFolder, settings, [] { return std::uint16_t{1033}; }),
+          window(MainWindowServices{paths, settings, language, prompt, sim.Roots(),
+                                    home.Folder() + "data/", true}) {}
+    testing::TempFolder home;
+    AppPaths paths;
+    SettingsStore settings;
+    Language language;
+    SilentPrompt prompt;
+    CTarnixDlg window;
+};
+
+bool KeyboardLoaded(Program& program) {
+    return QTest::qWaitFor([&] { return program.window.Button(control::kProfile1)->Selected(); },
+                           20000);
+}
+
+double ResidentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+void BM_StartupToInitialised(benchmark::State& state) {
+    testing::SimulatorProcess sim({"--unplugged"});
+    for (auto _ : state) {
+        Program program(sim);
+        program.window.OnInitDialog();
+        if (!QTest::qWaitFor([&] { return program.window.Initialised(); }, 10000)) {
+            state.SkipWithError("the window did not initialise");
+        }
+    }
+}
+BENCHMARK(BM_StartupToInitialised)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void BM_StartupToKeyboardLoaded(benchmark::State& state) {
+    testing::SimulatorProcess sim;
+    for (auto _ : state) {
+        Program program(sim);
+        program.window.OnInitDialog();
+        if (!KeyboardLoaded(program)) state.SkipWithError("the keyboard was not loaded");
+    }
+}
+BENCHMARK(BM_StartupToKeyboardLoaded)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// Writes 100 small macros to the keyboard once, then measures a fresh start that loads them.
+void BM_ResidentWithHundredMacros(benchmark::State& state) {
+    testing::SimulatorProcess sim({"--macro-capacity-units", "255"});
+    {
+        Program writer(sim);
+        writer.window.OnInitDialog();
+        KeyboardLoaded(writer);
+        auto macros = std::make_unique<MacroRecord[]>(kMaxMacros);
+        for (int i = 0; i < kMaxMacros; ++i) {
+            macros[i].id = static_cast<std::uint16_t>(i + 1);
+            macros[i].cycleCount = 1;
+            macros[i].SetName(u"M" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)));
+            macros[i].actions[0] = {10, 0x1E, 0};
+            macros[i].actions[1] = {10, 0x1E, 1};
+            macros[i].actionCount = 2;
+        }
+        ReplaceMacroList(writer.window.Store(), writer.window, writer.language, 0,
+                         std::span(macros.get(), kMaxMacros));
+        writer.window.SetPendingChanges(true);  // a new list changes no key by itself
+        writer.window.HandleCommand(control::kApply);
+        if (writer.window.PendingChanges()) state.SkipWithError("the macros were not written");
+    }
+    const double before = ResidentMiB();
+    double loaded = 0;
+    std::size_t macroCount = 0;
+    for (auto _ : state) {
+        Program program(sim);
+        program.window.OnInitDialog();
+        if (!KeyboardLoaded(program)) state.SkipWithError("the keyboard was not loaded");
+        loaded = ResidentMiB();
+        macroCount = program.window.Store().Config().macros.size();
+    }
+    state.counters["rss_MiB"] = loaded;
+    state.counters["rss_before_MiB"] = before;
+    state.counters["macros"] = static_cast<double>(macroCount);
+}
+BENCHMARK(BM_ResidentWithHundredMacros)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+}  // namespace
+}  // namespace tarnix
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
