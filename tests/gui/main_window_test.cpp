@@ -356,6 +356,20 @@ class MainWindowTest : public QObject {
         program->language.SetLanguageId(1033);
     }
 
+    void aKeyboardLeavingDuringApplyKeepsTheChangesAndComesBack() {
+        testing::SimulatorProcess sim;
+        auto program = Start(sim, true);
+        QVERIFY(program && Loaded(*program));
+        CTarnixDlg& window = *program->window;
+        window.SetPendingChanges(true);
+        sim.Control("fault unplug 3");
+        window.HandleCommand(control::kApply);
+        QVERIFY2(window.PendingChanges(), "what was not written stays to be applied");
+        QTRY_VERIFY(!window.Link().State().devicePresent.load());
+        sim.Control("plug");
+        QTRY_VERIFY_WITH_TIMEOUT(window.Link().State().devicePresent.load(), 10000);
+    }
+
     void unplugClosesOpenDialogs() {
         testing::SimulatorProcess sim;
         auto program = Start(sim, true);
