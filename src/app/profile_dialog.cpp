@@ -28,7 +28,8 @@ struct ProfileSurfaces {
 CTarnix_DlgProfile::CTarnix_DlgProfile(CTarnixDlg& owner, FileChoice files)
     : CBaseDialog(131, &owner, owner.Paths().profileLayoutFile, owner.Paths().skinFolder),
       owner_(owner),
-      files_(std::move(files)) {}
+      files_(std::move(files)),
+      buttons_([this](int id) { HandleCommand(id); }) {}
 
 int CTarnix_DlgProfile::Run() {
     if (!OnInitDialog()) return kCancel;
@@ -50,10 +51,7 @@ bool CTarnix_DlgProfile::OnInitDialog() {
             {kOk, "CONTROL_OK"},  {kCancel, "CONTROL_CANCEL"}, {kAdd, "FUNC_ADD"},
             {kLoad, "FUNC_LOAD"}, {kDelete, "FUNC_DELETE"},    {kApply, "CONTROL2_APPLY"}};
         for (const auto& [id, key] : kButtons) {
-            auto* button = new CPngButton(this);
-            buttons_[id] = button;
-            PlaceSkinButton(*button, Layout(), "BUTTONINFO", key, set);
-            connect(button, &QAbstractButton::clicked, this, [this, id] { HandleCommand(id); });
+            PlaceSkinButton(*buttons_.Add(*this, id), Layout(), "BUTTONINFO", key, set);
         }
         list_ = new QTreeWidget(this);
         PlaceControl(*list_, Layout(), "BUTTONINFO", "PROGRAM_LIST");
@@ -193,11 +191,6 @@ void CTarnix_DlgProfile::ShowActiveProfile(int profile) {
         list_->topLevelItem(profile)->setCheckState(0, Qt::Checked);
     }
     SetApplyEnabled(false);
-}
-
-CPngButton* CTarnix_DlgProfile::Button(int id) const {
-    const auto it = buttons_.find(id);
-    return it == buttons_.end() ? nullptr : it->second;
 }
 
 void CTarnix_DlgProfile::done(int result) {

@@ -5,11 +5,10 @@
 #pragma once
 
 #include <QTreeWidget>
-#include <map>
 
 #include "app/file_choice.h"
 #include "ui/skin/base_dialog.h"
-#include "ui/skin/png_button.h"
+#include "ui/skin/skin_buttons.h"
 
 namespace tarnix {
 
@@ -38,7 +37,7 @@ class CTarnix_DlgProfile : public CBaseDialog {
     void ShowActiveProfile(int profile);
 
     QTreeWidget& List() { return *list_; }
-    CPngButton* Button(int id) const;
+    CPngButton* Button(int id) const { return buttons_.Find(id); }
 
   private:
     void FillList();
@@ -54,7 +53,7 @@ class CTarnix_DlgProfile : public CBaseDialog {
     CTarnixDlg& owner_;
     FileChoice files_;
     QTreeWidget* list_ = nullptr;
-    std::map<int, CPngButton*> buttons_;
+    SkinButtons buttons_;
     bool initialised_ = false;
     bool checking_ = false;
     int openCount_ = 0;

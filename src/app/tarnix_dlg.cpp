@@ -128,10 +128,7 @@ void CTarnixDlg::LoadSurfaces() {
 }
 
 CPngButton* CTarnixDlg::AddButton(int id) {
-    auto* button = new CPngButton(this);
-    buttons_[id] = button;
-    connect(button, &QAbstractButton::clicked, this, [this, id] { HandleCommand(id); });
-    return button;
+    return buttons_.Add(*this, id);
 }
 
 void CTarnixDlg::PlaceControls() {
@@ -169,11 +166,11 @@ void CTarnixDlg::PlaceControls() {
                    control::kProfiles}) {
         style.drawText = true;
         style.pointSize = 10;
-        buttons_[id]->SetTextStyle(style);
+        Button(id)->SetTextStyle(style);
     }
     for (int id : {control::kDefault, control::kOk, control::kCancel, control::kApply}) {
         style.pointSize = 8;
-        buttons_[id]->SetTextStyle(style);
+        Button(id)->SetTextStyle(style);
     }
     busy_ = new QLabel(this);
     PlaceControl(*busy_, Layout(), "BUTTONINFO", "CONTROL_JDTStatic");
@@ -202,11 +199,6 @@ void CTarnixDlg::PlaceControls() {
     }
     PlaceSkinButton(*AddButton(kFnControlId), Layout(), "BUTTONINFO", "KEY_FN",
                     MakeSurfaceSet(n, o, d, n, x));
-}
-
-CPngButton* CTarnixDlg::Button(int id) const {
-    const auto it = buttons_.find(id);
-    return it == buttons_.end() ? nullptr : it->second;
 }
 
 void CTarnixDlg::FillLanguageList() {

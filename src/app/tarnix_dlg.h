@@ -26,7 +26,7 @@
 #include "platform/settings_store.h"
 #include "platform/tray_icon_selector.h"
 #include "ui/skin/base_dialog.h"
-#include "ui/skin/png_button.h"
+#include "ui/skin/skin_buttons.h"
 #include "ui/text/language.h"
 #include "ui/tray/tray_icon.h"
 
@@ -71,7 +71,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
 
     bool PendingChanges() const { return pendingChanges_; }
     bool Initialised() const { return initialised_; }
-    CPngButton* Button(int id) const;
+    CPngButton* Button(int id) const { return buttons_.Find(id); }
     QtWindowSink& Sink() { return sink_; }
     DeviceLink& Link() { return link_; }
     CTrayIcon& Tray() { return tray_; }
@@ -149,7 +149,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     int clockFd_ = -1;
 
     std::map<int, QPixmap> surfaces_;  // by state, see LoadSurfaces
-    std::map<int, CPngButton*> buttons_;
+    SkinButtons buttons_{[this](int id) { HandleCommand(id); }};
     QLabel* busy_ = nullptr;
     QComboBox* languages_ = nullptr;
     QMenu profileMenu_;

@@ -34,7 +34,8 @@ CTarnix_DlgUpdate::CTarnix_DlgUpdate(CTarnixDlg& owner, FileChoice updaters, Fil
     : CBaseDialog(149, &owner, owner.Paths().updateLayoutFile, owner.Paths().skinFolder),
       owner_(owner),
       updaters_(std::move(updaters)),
-      archives_(std::move(archives)) {}
+      archives_(std::move(archives)),
+      buttons_([this](int id) { HandleCommand(id); }) {}
 
 int CTarnix_DlgUpdate::Run() {
     if (!OnInitDialog()) return 2;
@@ -54,13 +55,11 @@ bool CTarnix_DlgUpdate::OnInitDialog() {
         {kOpen, "CONTROL_OPENButton", "Open"},
         {kBackup, "CONTROL_BACKUPButton", "备份"}};
     for (const auto& [id, key, text] : kButtons) {
-        auto* button = new CPngButton(this);
-        buttons_[id] = button;
+        CPngButton* button = buttons_.Add(*this, id);
         PlaceSkinButton(*button, Layout(), "BUTTONINFO", key, set);
         // The skin's pictures carry the buttons' faces; the text names the button for
         // accessibility tools.
         button->setText(QString::fromUtf8(text));
-        connect(button, &QAbstractButton::clicked, this, [this, id = id] { HandleCommand(id); });
     }
     label_ = new QLabel(this);
     PlaceControl(*label_, Layout(), "BUTTONINFO", "CONTROL_UPStatic");
@@ -70,11 +69,6 @@ bool CTarnix_DlgUpdate::OnInitDialog() {
     pathBox_->hide();
     initialised_ = true;
     return true;
-}
-
-CPngButton* CTarnix_DlgUpdate::Button(int id) const {
-    const auto it = buttons_.find(id);
-    return it == buttons_.end() ? nullptr : it->second;
 }
 
 void CTarnix_DlgUpdate::HandleCommand(int command) {

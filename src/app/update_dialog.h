@@ -6,11 +6,10 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <map>
 
 #include "app/file_choice.h"
 #include "ui/skin/base_dialog.h"
-#include "ui/skin/png_button.h"
+#include "ui/skin/skin_buttons.h"
 
 namespace tarnix {
 
@@ -37,7 +36,7 @@ class CTarnix_DlgUpdate : public CBaseDialog {
     bool OnInitDialog();
     void HandleCommand(int command);
     const QString& ChosenPath() const { return chosenPath_; }
-    CPngButton* Button(int id) const;
+    CPngButton* Button(int id) const { return buttons_.Find(id); }
 
   private:
     void Open();
@@ -49,7 +48,7 @@ class CTarnix_DlgUpdate : public CBaseDialog {
     FileChoice updaters_;
     FileChoice archives_;
     QString chosenPath_;
-    std::map<int, CPngButton*> buttons_;
+    SkinButtons buttons_;
     QComboBox* pathBox_ = nullptr;
     QLabel* label_ = nullptr;
     bool initialised_ = false;
