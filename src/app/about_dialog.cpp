@@ -1,10 +1,12 @@
 #include "app/about_dialog.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace tarnix {
 
-CAboutDlg::CAboutDlg(const Language& language, const QString& link, QWidget* parent)
+CAboutDlg::CAboutDlg(const Language& language, const QString& link, const QIcon& icon,
+                     QWidget* parent)
     : QDialog(parent),
       language_(language),
       about_(new QLabel(this)),
@@ -12,9 +14,18 @@ CAboutDlg::CAboutDlg(const Language& language, const QString& link, QWidget* par
       link_(new QLabel(this)),
       ok_(new QPushButton(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(this);
+    setMinimumWidth(420);
+    auto* columns = new QHBoxLayout(this);
+    columns->setContentsMargins(20, 20, 20, 16);
+    columns->setSpacing(16);
+    auto* picture = new QLabel(this);
+    picture->setPixmap(icon.pixmap(64, 64));
+    columns->addWidget(picture, 0, Qt::AlignTop);
+    auto* layout = new QVBoxLayout;
+    layout->setSpacing(10);
+    columns->addLayout(layout);
     auto* version =
-        new QLabel(QStringLiteral("Tarnix %1").arg(QStringLiteral(TARNIX_VERSION)), this);
+        new QLabel(QStringLiteral("<b>Tarnix</b> %1").arg(QStringLiteral(TARNIX_VERSION)), this);
     about_->setWordWrap(true);
     link_->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(link.toHtmlEscaped()));
     link_->setOpenExternalLinks(true);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
@@ -14,7 +15,7 @@ class CAboutDlg : public QDialog {
     Q_OBJECT
 
   public:
-    CAboutDlg(const Language& language, const QString& link, QWidget* parent);
+    CAboutDlg(const Language& language, const QString& link, const QIcon& icon, QWidget* parent);
     void SetTexts(int languageIndex);
 
   private:

@@ -542,7 +542,8 @@ void CTarnixDlg::CheckFirmwareVersion() {
 
 void CTarnixDlg::ShowAbout() {
     if (about_) return;
-    about_ = new CAboutDlg(services_.language, webLink_, this);
+    const QIcon icon(SkinFile(IconFile(kIconPresent).toStdString()));
+    about_ = new CAboutDlg(services_.language, webLink_, icon, this);
     about_->show();
 }
 

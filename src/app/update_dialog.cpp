@@ -63,6 +63,7 @@ bool CTarnix_DlgUpdate::OnInitDialog() {
     }
     label_ = new QLabel(this);
     PlaceControl(*label_, Layout(), "BUTTONINFO", "CONTROL_UPStatic");
+    label_->setContentsMargins(8, 0, 8, 0);
     pathBox_ = new QComboBox(this);
     pathBox_->setEditable(true);
     PlaceControl(*pathBox_, Layout(), "BUTTONINFO", "CONTROL_UPCombox");
@@ -97,6 +98,11 @@ void CTarnix_DlgUpdate::Open() {
     if (!path.isEmpty()) chosenPath_ = path;
     QDir::setCurrent(folder);
     if (pathBox_ != nullptr) pathBox_->setEditText(chosenPath_);
+    // The path box stays hidden as the dialog defines it; the label shows the choice instead.
+    if (label_ != nullptr) {
+        label_->setText(
+            label_->fontMetrics().elidedText(chosenPath_, Qt::ElideMiddle, label_->width() - 8));
+    }
     repaint();
 }
 
