@@ -78,4 +78,70 @@ inline constexpr std::array<MainControl, 25> kMainControls = {{
     {1204, "CONTROL_UsbStatic", ControlKind::PlainControl},
 }};
 
+// The lighting view's controls and the report-rate buttons. They are placed with the window and
+// stay hidden until the lighting page drives them.
+enum class LightingWidget { Label, List, Slider, Picture, ColorButton, Edit, SkinButton };
+
+struct LightingControl {
+    int id;
+    const char* layoutKey;
+    LightingWidget widget;
+    const char* lightTextKey;  // label text from the "LIGHT" section, or null
+};
+
+inline constexpr LightingControl kLightingControls[] = {
+    {1147, "FUNC_REPORT1", LightingWidget::SkinButton, nullptr},
+    {1168, "FUNC_REPORT2", LightingWidget::SkinButton, nullptr},
+    {1169, "FUNC_REPORT3", LightingWidget::SkinButton, nullptr},
+    {1170, "FUNC_REPORT4", LightingWidget::SkinButton, nullptr},
+    {1208, "COLOR_R", LightingWidget::Edit, nullptr},
+    {1209, "COLOR_G", LightingWidget::Edit, nullptr},
+    {1210, "COLOR_B", LightingWidget::Edit, nullptr},
+    {1171, "CONTROL_DengStatic", LightingWidget::Label, "Deng"},
+    {1167, "CONTROL_DengStaPic", LightingWidget::Picture, nullptr},
+    {1146, "CONTROL_XGcombox", LightingWidget::List, nullptr},
+    {1172, "CONTROL_LightStatic", LightingWidget::Label, "Light"},
+    {1178, "CONTROL_LightSlider", LightingWidget::Slider, nullptr},
+    {1166, "CONTROL_SpeedStatic", LightingWidget::Label, "Speed"},
+    {1179, "CONTROL_SpeedSlider", LightingWidget::Slider, nullptr},
+    {1148, "CONTROL_BLFXStatic", LightingWidget::Label, "FX"},
+    {1149, "CONTROL_BLFXLStaPic", LightingWidget::Picture, nullptr},
+    {1150, "CONTROL_BLFXRStaPic", LightingWidget::Picture, nullptr},
+    {1154, "CONTROL_HXysStatic", LightingWidget::Label, "Color"},
+    {1155, "CONTROL_HXysButton", LightingWidget::ColorButton, nullptr},
+    {1173, "CONTROL_HXsjsStatic", LightingWidget::Label, "DC"},
+    {1156, "CONTROL_HXsjsStaPic", LightingWidget::Picture, nullptr},
+    {1151, "CONTROL_FYYSStatic", LightingWidget::Label, "Color"},
+    {1152, "CONTROL_FYYSButton", LightingWidget::ColorButton, nullptr},
+    {1176, "CONTROL_FYSJSStatic", LightingWidget::Label, "DC"},
+    {1175, "CONTROL_FYSJSStaPic", LightingWidget::Picture, nullptr},
+    {1194, "CONTROL_HONGPIC", LightingWidget::Picture, nullptr},
+    {1195, "CONTROL_HUANGPIC", LightingWidget::Picture, nullptr},
+    {1196, "CONTROL_LVPIC", LightingWidget::Picture, nullptr},
+    {1197, "CONTROL_LANPIC", LightingWidget::Picture, nullptr},
+    {1159, "CONTROL_USERysStatic", LightingWidget::Label, "Color"},
+    {1160, "CONTROL_USERysButton", LightingWidget::ColorButton, nullptr},
+    {1161, "CONTROL_USERjsStatic", LightingWidget::Label, "JColor"},
+    {1162, "CONTROL_USERjsButton", LightingWidget::ColorButton, nullptr},
+    {1163, "CONTROL_USERgjStatic", LightingWidget::Label, "Tool"},
+    {1164, "CONTROL_USERgjStaPic1", LightingWidget::Picture, nullptr},
+    {1165, "CONTROL_USERgjStaPic2", LightingWidget::Picture, nullptr},
+    {1198, "CONTROL_umCombo", LightingWidget::List, nullptr},
+    {1157, "CONTROL_JTysStatic", LightingWidget::Label, nullptr},
+    {1158, "CONTROL_JTysButton", LightingWidget::ColorButton, nullptr},
+    {1180, "CONTROL_FYCFStatic", LightingWidget::Label, nullptr},
+    {1181, "CONTROL_FYdjcfStatic", LightingWidget::Label, nullptr},
+    {1182, "CONTROL_FYggcfStatc", LightingWidget::Label, nullptr},
+    {1183, "CONTROL_FYdjcfStaPic", LightingWidget::Picture, nullptr},
+    {1184, "CONTROL_FYggcfStaPic", LightingWidget::Picture, nullptr},
+    {1185, "CONTROL_TSysStatic", LightingWidget::Label, nullptr},
+    {1186, "CONTROL_TSysButton", LightingWidget::ColorButton, nullptr},
+    {1187, "CONTROL_TSsjsStatic", LightingWidget::Label, nullptr},
+    {1188, "CONTROL_TSsjsStaPic", LightingWidget::Picture, nullptr},
+    {1189, "CONTROL_CDysStatic", LightingWidget::Label, nullptr},
+    {1190, "CONTROL_CDysButton", LightingWidget::ColorButton, nullptr},
+    {1191, "CONTROL_CDsjsStatic", LightingWidget::Label, nullptr},
+    {1192, "CONTROL_CDsjsStaPic", LightingWidget::Picture, nullptr},
+};
+
 }  // namespace tarnix

@@ -10,7 +10,10 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QSlider>
 #include <QSocketNotifier>
 #include <QUrl>
 #include <cerrno>
@@ -199,6 +202,49 @@ void CTarnixDlg::PlaceControls() {
     }
     PlaceSkinButton(*AddButton(kFnControlId), Layout(), "BUTTONINFO", "KEY_FN",
                     MakeSurfaceSet(n, o, d, n, x));
+    PlaceLightingControls();
+}
+
+QWidget* CTarnixDlg::MakeLightingWidget(const LightingControl& control) {
+    switch (control.widget) {
+        case LightingWidget::Label: {
+            auto* label = new QLabel(this);
+            if (control.lightTextKey != nullptr) {
+                label->setText(QString::fromStdString(services_.language.GetLangLightText(
+                    control.lightTextKey, services_.language.GetLanguageIndex())));
+            }
+            return label;
+        }
+        case LightingWidget::List:
+            return new QComboBox(this);
+        case LightingWidget::Slider:
+            return new QSlider(Qt::Horizontal, this);
+        case LightingWidget::Picture:
+            return new QLabel(this);
+        case LightingWidget::ColorButton:
+            return new QPushButton(this);
+        case LightingWidget::Edit:
+            return new QLineEdit(this);
+        case LightingWidget::SkinButton:
+            return AddButton(control.id);
+    }
+    return nullptr;
+}
+
+void CTarnixDlg::PlaceLightingControls() {
+    const QPixmap& n = surfaces_[kNormal];
+    const SurfaceSet set = MakeSurfaceSet(n, surfaces_[kOver], surfaces_[kDown],
+                                          surfaces_[kDisabled], surfaces_[kDown]);
+    for (const LightingControl& control : kLightingControls) {
+        QWidget* widget = MakeLightingWidget(control);
+        if (auto* button = qobject_cast<CPngButton*>(widget)) {
+            PlaceSkinButton(*button, Layout(), "BUTTONINFO", control.layoutKey, set);
+        } else {
+            PlaceControl(*widget, Layout(), "BUTTONINFO", control.layoutKey);
+        }
+        widget->hide();
+        lightingControls_[control.id] = widget;
+    }
 }
 
 void CTarnixDlg::FillLanguageList() {

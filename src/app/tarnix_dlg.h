@@ -106,6 +106,8 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
   private:
     void LoadSurfaces();
     void PlaceControls();
+    void PlaceLightingControls();
+    QWidget* MakeLightingWidget(const struct LightingControl& control);
     CPngButton* AddButton(int id);
     void StartTimer(unsigned timerId, unsigned periodMs);
     void OnTimer(unsigned timerId);
@@ -150,6 +152,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
 
     std::map<int, QPixmap> surfaces_;  // by state, see LoadSurfaces
     SkinButtons buttons_{[this](int id) { HandleCommand(id); }};
+    std::map<int, QWidget*> lightingControls_;  // placed; the lighting page drives them
     QLabel* busy_ = nullptr;
     QComboBox* languages_ = nullptr;
     QMenu profileMenu_;
