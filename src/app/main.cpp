@@ -58,11 +58,19 @@ int main(int argc, char** argv) {
     if (options->kill && HandOver({InstanceRequestKind::Kill, 0})) return 0;
 
     InstanceServer instance(InstanceSocketPath());
-    if (instance.ClaimInstance() == InstanceServer::Claim::AnotherRuns) {
-        if (!HandOver(OpenOrCommand(*options))) {
-            std::fprintf(stderr, "tarnix: another instance runs but did not answer\n");
-        }
-        return 0;
+    switch (instance.ClaimInstance()) {
+        case InstanceServer::Claim::AnotherRuns:
+            if (!HandOver(OpenOrCommand(*options))) {
+                std::fprintf(stderr, "tarnix: another instance runs but did not answer\n");
+            }
+            return 0;
+        case InstanceServer::Claim::Failed:
+            std::fprintf(stderr,
+                         "tarnix: cannot listen on %s; later starts cannot reach this one\n",
+                         InstanceSocketPath().c_str());
+            break;
+        case InstanceServer::Claim::Claimed:
+            break;
     }
 
     QApplication app(argc, argv);
@@ -78,7 +86,9 @@ int main(int argc, char** argv) {
     QObject::connect(&window, &CTarnixDlg::Exited, &app, &QApplication::quit);
     if (!window.OnInitDialog()) return 0;
 
-    QSocketNotifier requests(instance.ListenFd(), QSocketNotifier::Read);
+    QSocketNotifier requests(QSocketNotifier::Read);
+    if (instance.ListenFd() >= 0) requests.setSocket(instance.ListenFd());
+    requests.setEnabled(instance.ListenFd() >= 0);
     QObject::connect(&requests, &QSocketNotifier::activated, &window, [&] {
         const auto request = instance.AcceptRequest();
         if (!request) return;

@@ -305,6 +305,10 @@ std::intptr_t CTarnixDlg::HandleMessage(unsigned message, std::uintptr_t wParam,
         case kMsgKeyboardLost:
             KeyboardLost();
             return 1;
+        case kMsgGKeyLooks:
+            if (wParam != kTagDel) return 0;
+            RefreshGKeyLooks();
+            return 1;
         case kMsgLangChange:
             if (wParam != kTagLang) return 0;
             if (auto* about = qobject_cast<CAboutDlg*>(about_.data())) {
@@ -586,6 +590,17 @@ void CTarnixDlg::CheckFirmwareVersion() {
                             {QStringLiteral("In the upgrade")}, help);
 }
 
+void CTarnixDlg::RefreshGKeyLooks() {
+    std::lock_guard lock(store_.ConfigLock());
+    const int profile = std::max(0, link_.State().activeProfile.load());
+    const AssignmentLayer layer = LayerOf(store_.Config().Table(), profile);
+    for (int g = 1; g <= kGKeyButtonCount; ++g) {
+        // G-key n keeps its record at 256 + n - 1 of the layer.
+        const KeyAssignment& record = layer[static_cast<std::size_t>(256 + g - 1)];
+        Button(GKeyControlId(g))->SetSelected(record.type != AssignDefault);
+    }
+}
+
 void CTarnixDlg::ShowAbout() {
     if (about_) return;
     const QIcon icon(SkinFile(IconFile(kIconPresent).toStdString()));
@@ -656,6 +671,10 @@ void CTarnixDlg::SetPendingChanges(bool pending) {
 void CTarnixDlg::keyPressEvent(QKeyEvent* event) {
     // Neither Enter nor Escape closes or hides the window.
     switch (event->key()) {
+        case Qt::Key_F1:
+            OpenHelp();
+            event->accept();
+            return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Escape:

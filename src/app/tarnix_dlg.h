@@ -37,6 +37,8 @@ inline constexpr unsigned kMsgInit = 19790;
 inline constexpr std::uint32_t kTagInit = 0x494E4954;  // 'INIT'
 inline constexpr unsigned kMsgKill = 19787;
 inline constexpr std::uint32_t kTagKill = 0x4C4C494B;  // 'KILL'
+inline constexpr unsigned kMsgGKeyLooks = 20549;
+inline constexpr std::uint32_t kTagDel = 0x004C4544;  // 'DEL'
 inline constexpr unsigned kMsgLangChange = 20545;
 inline constexpr std::uint32_t kTagLang = 0x4C414E47;  // 'LANG'
 
@@ -129,6 +131,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     void OpenHelp();
     void CheckFirmwareVersion();
     void ShowAbout();
+    void RefreshGKeyLooks();
     void Default();
     void KeyboardReset();
     void WatchClock();

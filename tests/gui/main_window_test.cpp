@@ -15,6 +15,7 @@
 #include "app/profile_dialog.h"
 #include "app/tarnix_dlg.h"
 #include "app/update_dialog.h"
+#include "model/key_button_table.h"
 #include "recording_prompt.h"
 #include "simulator_process.h"
 
@@ -134,6 +135,19 @@ class MainWindowTest : public QObject {
         QCOMPARE(window.HandleMessage(kMsgOpen, kTagProf, 0), std::intptr_t{0});
         QCOMPARE(window.HandleMessage(kMsgKill, kTagOpen, 0), std::intptr_t{0});
         QVERIFY(program->prompt.Shown().empty());
+    }
+
+    void theGKeyLooksFollowTheirRecordsOnRequest() {
+        testing::SimulatorProcess sim({"--unplugged"});
+        auto program = Start(sim, true);
+        QVERIFY(program);
+        CTarnixDlg& window = *program->window;
+        LayerOf(window.Store().Config().Table(), 0)[256].type = AssignMacro;  // G1 plays a macro
+        QCOMPARE(window.HandleMessage(kMsgGKeyLooks, 0, 0), std::intptr_t{0});
+        QVERIFY(!window.Button(GKeyControlId(1))->Selected());
+        QCOMPARE(window.HandleMessage(kMsgGKeyLooks, kTagDel, 0), std::intptr_t{1});
+        QVERIFY(window.Button(GKeyControlId(1))->Selected());
+        QVERIFY(!window.Button(GKeyControlId(2))->Selected());
     }
 
     void enterAndEscapeDoNotCloseTheWindow() {
