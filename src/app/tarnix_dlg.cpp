@@ -30,6 +30,7 @@
 #include "model/default_key_block.h"
 #include "model/key_button_table.h"
 #include "model/key_map_writer.h"
+#include "ui/skin/skin_keys.h"
 #include "ui/skin/skin_placement.h"
 
 namespace tarnix {
@@ -47,10 +48,6 @@ QString Text(const Language& language, std::string_view key) {
     return QString::fromStdString(language.Text(key));
 }
 
-QString IconFile(int iconId) {
-    return QStringLiteral("icon%1.png").arg(iconId);
-}
-
 }  // namespace
 
 CTarnixDlg::CTarnixDlg(MainWindowServices services)
@@ -63,7 +60,7 @@ CTarnixDlg::CTarnixDlg(MainWindowServices services)
       files_(services_.dataFolder, services_.paths.defaultColourPrefix),
       trayState_([this](int icon) {
           QMetaObject::invokeMethod(
-              this, [this, icon] { tray_.SetIcon(QIcon(SkinFile(IconFile(icon).toStdString()))); });
+              this, [this, icon] { tray_.SetIcon(QIcon(SkinFile(TrayIconFile(icon)))); });
       }) {
     profileManager_ = std::make_unique<CTarnix_DlgProfile>(*this, services_.fileChoice);
     updateDialog_ =
@@ -95,7 +92,7 @@ bool CTarnixDlg::OnInitDialog() {
     if (CPngButton* link = Button(control::kLink)) link->SetToolTipText(webLink_, true);
     files_.EnsureDataFolder();
     setWindowTitle(Text(services_.language, "MAIN_CAPTION"));
-    setWindowIcon(QIcon(SkinFile(IconFile(kIconAbsent).toStdString())));
+    setWindowIcon(QIcon(SkinFile(TrayIconFile(kIconAbsent))));
     events_.Create();
 
     tray_.SetMenuCommands({command::kOpen, command::kAbout, command::kExit});
@@ -111,7 +108,7 @@ bool CTarnixDlg::OnInitDialog() {
         }
     });
     tray_.Create(Text(services_.language, "KEYBOARD_TRAY_DESC"),
-                 QIcon(SkinFile(IconFile(kIconAbsent).toStdString())));
+                 QIcon(SkinFile(TrayIconFile(kIconAbsent))));
     trayState_.SetTrayIconState(false, kIconAbsent);
 
     sink_.PostMessage(kMsgInit, kTagInit, 0);
@@ -603,7 +600,7 @@ void CTarnixDlg::RefreshGKeyLooks() {
 
 void CTarnixDlg::ShowAbout() {
     if (about_) return;
-    const QIcon icon(SkinFile(IconFile(kIconPresent).toStdString()));
+    const QIcon icon(SkinFile(TrayIconFile(kIconPresent)));
     about_ = new CAboutDlg(services_.language, webLink_, icon, this);
     about_->show();
 }
