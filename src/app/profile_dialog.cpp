@@ -17,12 +17,6 @@ constexpr int kOk = 1;
 constexpr int kCancel = 2;
 constexpr int kPathRole = Qt::UserRole;
 
-// The surfaces of the dialog's buttons, decoded the first time any profile manager opens and
-// kept for the run.
-struct ProfileSurfaces {
-    QPixmap normal, over, down;
-};
-
 }  // namespace
 
 CTarnix_DlgProfile::CTarnix_DlgProfile(CTarnixDlg& owner, FileChoice files)
@@ -40,13 +34,12 @@ bool CTarnix_DlgProfile::OnInitDialog() {
     if (!InitSkin()) return false;
     ++openCount_;
     if (!initialised_) {
-        static const ProfileSurfaces surfaces = [this] {
-            return ProfileSurfaces{LoadStateSurface(SkinFile("Profile_normal.jpg"), size()),
-                                   LoadStateSurface(SkinFile("Profile_over.jpg"), size()),
-                                   LoadStateSurface(SkinFile("Profile_down.jpg"), size())};
-        }();
-        const SurfaceSet set = MakeSurfaceSet(surfaces.normal, surfaces.over, surfaces.down,
-                                              surfaces.down, surfaces.normal);
+        if (!LoadRequiredSurface("Profile_normal.jpg", normal_) ||
+            !LoadRequiredSurface("Profile_over.jpg", over_) ||
+            !LoadRequiredSurface("Profile_down.jpg", down_)) {
+            return false;
+        }
+        const SurfaceSet set = MakeSurfaceSet(normal_, over_, down_, down_, normal_);
         static constexpr std::pair<int, const char*> kButtons[] = {
             {kOk, "CONTROL_OK"},  {kCancel, "CONTROL_CANCEL"}, {kAdd, "FUNC_ADD"},
             {kLoad, "FUNC_LOAD"}, {kDelete, "FUNC_DELETE"},    {kApply, "CONTROL2_APPLY"}};

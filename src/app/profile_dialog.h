@@ -54,6 +54,7 @@ class CTarnix_DlgProfile : public CBaseDialog {
     FileChoice files_;
     QTreeWidget* list_ = nullptr;
     SkinButtons buttons_;
+    QPixmap normal_, over_, down_;  // decoded at the first opening
     bool initialised_ = false;
     bool checking_ = false;
     int openCount_ = 0;

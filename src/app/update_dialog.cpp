@@ -20,10 +20,6 @@ constexpr const char* kCannotStart = "无法执行更新文件! ";
 constexpr const char* kBackupWritten = "备份成功!";
 constexpr const char* kBackupFailed = "备份失败,请重新备份!";
 
-struct UpdateSurfaces {
-    QPixmap normal, over;
-};
-
 }  // namespace
 
 std::string CTarnix_DlgUpdate::AutomaticBackupPath(const std::string& dataFolder) {
@@ -45,10 +41,11 @@ int CTarnix_DlgUpdate::Run() {
 bool CTarnix_DlgUpdate::OnInitDialog() {
     if (!InitSkin()) return false;
     if (initialised_) return true;
-    static const UpdateSurfaces surfaces{LoadStateSurface(SkinFile("update_normal.jpg"), size()),
-                                         LoadStateSurface(SkinFile("update_over.jpg"), size())};
-    const SurfaceSet set = MakeSurfaceSet(surfaces.normal, surfaces.over, surfaces.normal,
-                                          surfaces.normal, surfaces.normal);
+    if (!LoadRequiredSurface("update_normal.jpg", normal_) ||
+        !LoadRequiredSurface("update_over.jpg", over_)) {
+        return false;
+    }
+    const SurfaceSet set = MakeSurfaceSet(normal_, over_, normal_, normal_, normal_);
     static constexpr std::tuple<int, const char*, const char*> kButtons[] = {
         {kUpdate, "CONTROL_UPButton", "更新"},
         {kCancelUpdate, "CONTROL_CUPButton", "取消更新"},

@@ -49,6 +49,7 @@ class CTarnix_DlgUpdate : public CBaseDialog {
     FileChoice archives_;
     QString chosenPath_;
     SkinButtons buttons_;
+    QPixmap normal_, over_;  // decoded at the first opening
     QComboBox* pathBox_ = nullptr;
     QLabel* label_ = nullptr;
     bool initialised_ = false;

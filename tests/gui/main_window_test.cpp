@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -45,9 +47,10 @@ class MainWindowTest : public QObject {
             << "[SCREEN]\nMain=profile_bg.bmp\n[BUTTONINFO]\nCONTROL_UPButton=10,10,60,20\n"
                "CONTROL_CUPButton=80,10,60,20\nCONTROL_OPENButton=150,10,60,20\n"
                "CONTROL_BACKUPButton=220,10,60,20\nCONTROL_UPStatic=10,40,200,20\n";
-        for (const char* name : {"main_bg.bmp", "main_normal.jpg", "main_over.jpg", "main_down.jpg",
-                                 "main_disable.jpg", "profile_bg.bmp", "Profile_normal.jpg",
-                                 "Profile_over.jpg", "Profile_down.jpg"}) {
+        for (const char* name :
+             {"main_bg.bmp", "main_normal.jpg", "main_over.jpg", "main_down.jpg",
+              "main_disable.jpg", "profile_bg.bmp", "Profile_normal.jpg", "Profile_over.jpg",
+              "Profile_down.jpg", "update_normal.jpg", "update_over.jpg"}) {
             QImage picture(320, 200, QImage::Format_RGB32);
             picture.fill(qRgb(shade, shade, shade + 20));
             shade += 30;
@@ -89,7 +92,16 @@ class MainWindowTest : public QObject {
     }
 
   private slots:
+    // A skin failure ends the program with exit code 0, which would look like a passed test.
+    static void AbortOnSkinFailure() {
+        CBaseDialog::SetSkinFailureHandler([](const std::string& file) {
+            std::fprintf(stderr, "unexpected skin failure: %s\n", file.c_str());
+            std::abort();
+        });
+    }
+
     void initTestCase() {
+        AbortOnSkinFailure();
         qputenv("XDG_RUNTIME_DIR", folder_.path().toUtf8());
         WriteSkin();
     }
@@ -382,6 +394,21 @@ class MainWindowTest : public QObject {
         QTRY_VERIFY(!window.Link().State().devicePresent.load());
         sim.Control("plug");
         QTRY_VERIFY_WITH_TIMEOUT(window.Link().State().devicePresent.load(), 10000);
+    }
+
+    void aDialogWithoutItsStatePicturesEndsTheProgram() {
+        testing::SimulatorProcess sim({"--unplugged"});
+        auto program = Start(sim, true);
+        QVERIFY(program);
+        const std::string picture = Folder() + "program/Skins/Profile_over.jpg";
+        std::filesystem::rename(picture, picture + ".away");
+        std::string failed;
+        CBaseDialog::SetSkinFailureHandler([&](const std::string& file) { failed = file; });
+        const bool opened = program->window->ProfileManager().OnInitDialog();
+        std::filesystem::rename(picture + ".away", picture);
+        AbortOnSkinFailure();
+        QVERIFY(!opened);
+        QCOMPARE(failed, picture);
     }
 
     void unplugClosesOpenDialogs() {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "ui/skin/state_surfaces.h"
+
 namespace tarnix {
 
 namespace {
@@ -44,6 +46,13 @@ bool CBaseDialog::LoadPicture(const std::string& name, QImage& picture) {
     if (!name.empty() && picture.load(QString::fromStdString(path))) return true;
     FailureHandler()(path);
     return false;
+}
+
+bool CBaseDialog::LoadRequiredSurface(const std::string& name, QPixmap& surface) {
+    QImage picture;
+    if (!LoadPicture(name, picture)) return false;
+    surface = LoadStateSurface(SkinFile(name), size());
+    return true;
 }
 
 bool CBaseDialog::InitSkin() {

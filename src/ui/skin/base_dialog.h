@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QPixmap>
 #include <functional>
 #include <string>
 
@@ -34,6 +35,9 @@ class CBaseDialog : public QDialog {
     // background, cuts its shape and hides it. False (after the failure handler ran) when a
     // picture could not be loaded.
     bool InitSkin();
+    // A state picture that the window cannot do without, as a surface; when it cannot be
+    // loaded the failure handler runs (the program ends) and the result is false.
+    bool LoadRequiredSurface(const std::string& name, QPixmap& surface);
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
