@@ -17,13 +17,6 @@
 namespace tarnix {
 namespace {
 
-class SilentPrompt final : public UserPrompt {
-  public:
-    PromptAnswer ShowMessage(std::string_view, PromptButtons, PromptOptions) override {
-        return PromptAnswer::Ok;
-    }
-};
-
 struct Program {
     explicit Program(const testing::SimulatorProcess& sim)
         : paths(AppPaths::ForProgramFolder(TARNIX_PROGRAM_DIR "/", "tarnix")),

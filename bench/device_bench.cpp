@@ -26,12 +26,6 @@ class NullTray final : public TrayIconState {
   public:
     void SetTrayIconState(bool, int) override {}
 };
-class NullPrompt final : public UserPrompt {
-  public:
-    PromptAnswer ShowMessage(std::string_view, PromptButtons, PromptOptions) override {
-        return PromptAnswer::Ok;
-    }
-};
 class NullTexts final : public TextLookup {
   public:
     std::string Text(std::string_view) const override { return {}; }
@@ -85,7 +79,7 @@ void BM_MonitorIdle(benchmark::State& state) {
     DeviceLink link(sim.Roots());
     NullWindow window;
     NullTray tray;
-    NullPrompt prompt;
+    SilentPrompt prompt;
     NullTexts texts;
     ConnectionMonitor monitor(link, window, tray, prompt, texts);
     monitor.Start();

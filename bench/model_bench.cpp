@@ -14,12 +14,6 @@
 namespace tarnix {
 namespace {
 
-class QuietPrompt final : public UserPrompt {
-  public:
-    PromptAnswer ShowMessage(std::string_view, PromptButtons, PromptOptions) override {
-        return PromptAnswer::Ok;
-    }
-};
 class NoTexts final : public TextLookup {
   public:
     std::string Text(std::string_view) const override { return {}; }
@@ -82,7 +76,7 @@ void BM_CommitAndBuildImage(benchmark::State& state) {
     DeviceLink link(HidRoots{"/nonexistent", "/nonexistent"});
     link.State().macroCapacity = 255 * 128;
     link.State().activeProfile = 0;
-    QuietPrompt prompt;
+    SilentPrompt prompt;
     NoTexts texts;
     KeyMapWriter writer{store, link, prompt, texts};
     std::lock_guard lock(store.ConfigLock());
@@ -106,7 +100,7 @@ void BM_ApplyOneProfile(benchmark::State& state) {
     ConfigStore store;
     store.Replace(LargeConfig(10));
     store.Config().macros.resize(20);  // an image of 2,536 bytes: 46 chunks
-    QuietPrompt prompt;
+    SilentPrompt prompt;
     NoTexts texts;
     KeyMapWriter writer{store, link, prompt, texts};
     std::lock_guard lock(store.ConfigLock());

@@ -176,8 +176,7 @@ void CTarnixDlg::PlaceControls() {
     PlaceControl(*busy_, Layout(), "BUTTONINFO", "CONTROL_JDTStatic");
     busy_->hide();
     languages_ = new QComboBox(this);
-    PlaceControl(*languages_, Layout(), "BUTTONINFO", "CONTROL_LangCombo");
-    FillLanguageList();
+    PlaceControl(*languages_, Layout(), "BUTTONINFO", "CONTROL_LangCombo");  // filled by SetTexts
     connect(languages_, &QComboBox::activated, this, [this](int row) {
         const std::uint32_t id = row >= 0 && row < static_cast<int>(kLanguageTable.size())
                                      ? kLanguageTable[static_cast<std::size_t>(row)].id

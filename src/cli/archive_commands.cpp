@@ -6,14 +6,6 @@
 namespace tarnix {
 namespace {
 
-// Validation reports the failed check itself; the message box text is not wanted here.
-class SilentPrompt final : public UserPrompt {
-  public:
-    PromptAnswer ShowMessage(std::string_view, PromptButtons, PromptOptions) override {
-        return PromptAnswer::Ok;
-    }
-};
-
 std::optional<std::string_view> SingleFile(Arguments arguments) {
     if (arguments.size() != 1 || arguments[0].starts_with("-")) return std::nullopt;
     return arguments[0];
@@ -47,7 +39,7 @@ int ValidateCommand(CliEnvironment& environment, Arguments arguments) {
     constexpr std::string_view kUsage = "usage: tarnixctl validate FILE\n";
     const std::optional<std::string_view> file = SingleFile(arguments);
     if (!file) return UsageError("validate takes one file name", kUsage);
-    SilentPrompt silent;
+    SilentPrompt silent;  // the failed check is printed below, not shown as a message
     const ArchiveValidation validation =
         ValidateArchive(std::string(*file), environment.language, silent);
     if (validation.result == kArchiveValid) {

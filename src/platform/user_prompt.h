@@ -20,4 +20,13 @@ class UserPrompt {
                                      PromptOptions options = {}) = 0;
 };
 
+// Shows nothing and answers OK: for callers that report failures their own way (tarnixctl's
+// validation) and for runs without a person (benchmarks, screenshots).
+class SilentPrompt final : public UserPrompt {
+  public:
+    PromptAnswer ShowMessage(std::string_view, PromptButtons, PromptOptions) override {
+        return PromptAnswer::Ok;
+    }
+};
+
 }  // namespace tarnix

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "device/command_report.h"
 #include "simulator_process.h"
 #include "wait_until.h"
 
@@ -55,13 +56,10 @@ long WriteResult(int fd, const std::vector<std::uint8_t>& bytes) {
     return n >= 0 ? static_cast<long>(n) : -static_cast<long>(errno);
 }
 
-std::vector<std::uint8_t> StatusRequest() {
-    std::vector<std::uint8_t> request(64, 0);
-    request[0] = 4;     // report ID
-    request[3] = 0x01;  // read the status block
-    request[4] = 16;
-    request[1] = static_cast<std::uint8_t>(0x01 + 16);  // checksum of bytes 3..63
-    return request;
+// Command 1 opens a batch: the keyboard answers it and changes nothing.
+std::vector<std::uint8_t> BeginBatchRequest() {
+    const CommandReport request = BuildRequest(0x01, 16, 0);
+    return {request.begin(), request.end()};
 }
 
 int ReadableReports(int fd) {
@@ -76,9 +74,9 @@ TEST_F(HidrawNodeE2e, WritesAreTakenWholeAndTheKeyboardIgnoresForeignReports) {
     const int fd = Open(sim_.CommandNode());
     ASSERT_GE(fd, 0);
     sim_.ClearRequests();
-    std::vector<std::uint8_t> otherId = StatusRequest();
+    std::vector<std::uint8_t> otherId = BeginBatchRequest();
     otherId[0] = 5;
-    std::vector<std::uint8_t> tooLong = StatusRequest();
+    std::vector<std::uint8_t> tooLong = BeginBatchRequest();
     tooLong.push_back(0);
     struct Case {
         const char* what;
@@ -87,7 +85,7 @@ TEST_F(HidrawNodeE2e, WritesAreTakenWholeAndTheKeyboardIgnoresForeignReports) {
     };
     for (const Case& c :
          {Case{"one byte", {4}, -EINVAL}, Case{"another report ID", otherId, 64},
-          Case{"65 bytes", tooLong, 65}, Case{"the command report", StatusRequest(), 64}}) {
+          Case{"65 bytes", tooLong, 65}, Case{"the command report", BeginBatchRequest(), 64}}) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(WriteResult(fd, c.bytes), c.result);
     }
@@ -97,7 +95,7 @@ TEST_F(HidrawNodeE2e, WritesAreTakenWholeAndTheKeyboardIgnoresForeignReports) {
     std::array<std::uint8_t, 65> reply{};
     EXPECT_EQ(::read(fd, reply.data(), reply.size()), 64) << "the report ID byte leads";
     EXPECT_EQ(reply[0], 4);
-    EXPECT_EQ(sim_.Requests(), std::vector{testing::HexOf(StatusRequest().data(), 64)});
+    EXPECT_EQ(sim_.Requests(), std::vector{testing::HexOf(BeginBatchRequest().data(), 64)});
 }
 
 TEST_F(HidrawNodeE2e, AReaderKeepsAtMost63Reports) {
@@ -123,7 +121,7 @@ TEST_F(HidrawNodeE2e, AfterUnplugQueuedReportsAreReadThenEverythingFails) {
     std::array<std::uint8_t, 64> buffer{};
     EXPECT_EQ(::read(events, buffer.data(), buffer.size()), -1);
     EXPECT_EQ(errno, EIO);
-    EXPECT_EQ(WriteResult(commands, StatusRequest()), -ENODEV);
+    EXPECT_EQ(WriteResult(commands, BeginBatchRequest()), -ENODEV);
     hidraw_devinfo info{};
     EXPECT_EQ(::ioctl(commands, HIDIOCGRAWINFO, &info), -1);
     EXPECT_EQ(errno, ENODEV);

@@ -289,7 +289,11 @@ class MainWindowTest : public QObject {
         manager.List().topLevelItem(1)->setCheckState(0, Qt::Checked);
         manager.HandleCommand(CTarnix_DlgProfile::kApply);
         QCOMPARE(program->window->Link().State().activeProfile.load(), 1);
+        manager.List().setCurrentItem(manager.List().topLevelItem(3));
         manager.HandleCommand(CTarnix_DlgProfile::kDelete);
+        QCOMPARE(manager.List().topLevelItemCount(), 3);
+        QVERIFY2(manager.List().currentItem() == manager.List().topLevelItem(2),
+                 "the row before the removed last one is selected");
     }
 
     void theFirmwareCheckOffersUpdatesUpTo260() {

@@ -21,13 +21,6 @@ namespace {
 
 using namespace tarnix;
 
-class SilentPrompt final : public UserPrompt {
-  public:
-    PromptAnswer ShowMessage(std::string_view, PromptButtons, PromptOptions) override {
-        return PromptAnswer::Ok;
-    }
-};
-
 bool Save(QWidget& window, const QString& folder, const QString& name) {
     window.show();
     window.raise();
