@@ -404,6 +404,8 @@ void CTarnixDlg::Open() {
                                      PromptButtons::Ok);
         return;
     }
+    // A configuration that could not be read is read again before the user sees it.
+    if (!store_.MatchesKeyboard() && !pendingChanges_) LoadKeyboardConfig();
     showNormal();
     raise();
     activateWindow();
@@ -413,17 +415,29 @@ ModelServices CTarnixDlg::Model() {
     return {store_, link_, services_.language, services_.prompt, *this, files_};
 }
 
-void CTarnixDlg::Refresh() {
+void CTarnixDlg::LoadKeyboardConfig() {
     ModelServices model = Model();
-    LoadFromKeyboard(model);
+    if (LoadFromKeyboard(model) || readFailureQueued_) return;
+    // Told once the current message has returned, so that the thread that sent it goes on.
+    readFailureQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (link_.State().devicePresent) {
+            services_.prompt.ShowMessage(services_.language.Text("MAIN_PROMPT_READ_FAILED"),
+                                         PromptButtons::Ok);
+        }
+        readFailureQueued_ = false;
+    });
+}
+
+void CTarnixDlg::Refresh() {
+    LoadKeyboardConfig();
     const int profile = link_.DevGetActiveProfile();
     if (profile >= 0 && profile <= 2) SelectProfileButton(profile);
     RebuildProfileMenu();
 }
 
 void CTarnixDlg::ReloadFromKeyboard() {
-    ModelServices model = Model();
-    LoadFromKeyboard(model);
+    LoadKeyboardConfig();
     RebuildProfileMenu();
 }
 
@@ -497,7 +511,10 @@ void CTarnixDlg::BackupRestoreMenu() {
 void CTarnixDlg::Backup() {
     const QString path = services_.fileChoice.save(this, QStringLiteral("Profile.fwc"));
     if (path.isEmpty()) return;
-    BackupArchive(store_, path.toStdString());
+    if (!BackupArchive(store_, path.toStdString())) {
+        services_.prompt.ShowMessage(services_.language.Text("MAIN_PROMPT_BACKUP_FAILED"),
+                                     PromptButtons::Ok);
+    }
 }
 
 void CTarnixDlg::Restore() {

@@ -117,6 +117,8 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     void FillLanguageList();
 
     void Open();
+    // The keyboard's configuration replaces the working one; a read that fails is told.
+    void LoadKeyboardConfig();
     void Refresh();
     void KeyboardLost();
     void Apply();
@@ -166,6 +168,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     bool pendingChanges_ = false;
     bool initialised_ = false;
     bool askingToSwitch_ = false;
+    bool readFailureQueued_ = false;
     bool exited_ = false;
 };
 

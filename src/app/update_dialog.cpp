@@ -108,9 +108,18 @@ void CTarnix_DlgUpdate::Update() {
         Say(kChooseUpdater);
         return;
     }
+    bool backedUp = false;
     {
         std::lock_guard lock(owner_.Store().ConfigLock());
-        WriteArchive(AutomaticBackupPath(owner_.Files().DataFolder()), owner_.Store().Config());
+        backedUp =
+            WriteArchive(AutomaticBackupPath(owner_.Files().DataFolder()), owner_.Store().Config());
+    }
+    // The update may leave the keyboard empty: without the backup it goes on only when the user
+    // says so.
+    if (!backedUp && owner_.Prompt().ShowMessage(owner_.Texts().Text("UPDATE_BACKUP_FAILED_PROMPT"),
+                                                 PromptButtons::YesNo,
+                                                 {.defaultNo = true}) != PromptAnswer::Yes) {
+        return;
     }
     if (owner_.Link().DevEnterBootMode() != kDevOk) {
         Say(kNoBootMode);

@@ -18,9 +18,16 @@ int BackupCommand(CliEnvironment& environment, Arguments arguments) {
     const std::optional<std::string_view> file = SingleFile(arguments);
     if (!file) return UsageError("backup takes one file name", kUsage);
     if (!environment.Connect()) return kExitNoKeyboard;
-    if (!SnapshotKeyboard(environment.link, environment.language, std::string(*file))) {
-        std::fprintf(stderr, "tarnixctl: could not read the keyboard's configuration into %.*s\n",
-                     static_cast<int>(file->size()), file->data());
+    const KeyboardRead read =
+        SnapshotKeyboard(environment.link, environment.language, std::string(*file));
+    if (read.failure == KeyboardReadFailure::File) {
+        std::fprintf(stderr, "tarnixctl: cannot write %.*s\n", static_cast<int>(file->size()),
+                     file->data());
+        return kExitFailed;
+    }
+    if (!read) {
+        std::fprintf(stderr, "tarnixctl: cannot read %s from the keyboard; no backup written\n",
+                     DescribeReadFailure(read).c_str());
         return kExitFailed;
     }
     return kExitOk;

@@ -89,8 +89,7 @@ int AssignCommand(CliEnvironment& environment, Arguments arguments) {
     if (!index) return UsageError("'" + std::string(words[0]) + "' is not a key", kUsage);
     if (!environment.Connect()) return kExitNoKeyboard;
 
-    ModelServices services = environment.Services();
-    LoadFromKeyboard(services);
+    if (!environment.LoadConfiguration()) return kExitFailed;
     const int active = environment.link.DevGetActiveProfile();
     const int target = profile ? *profile - 1 : active;
     std::lock_guard lock(environment.store.ConfigLock());

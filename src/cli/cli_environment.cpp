@@ -12,13 +12,25 @@ CliEnvironment::CliEnvironment()
       files(UserDataFolder(), paths.defaultColourPrefix) {}
 
 bool CliEnvironment::Connect() {
-    const std::optional<std::string> found = ConnectKeyboard(link);
+    const std::optional<KeyboardConnection> found = ConnectKeyboard(link);
     if (!found) {
         std::fprintf(stderr, "tarnixctl: no keyboard found\n");
         return false;
     }
-    node = *found;
+    if (!found->defaultBlockRead)
+        prompt.ShowMessage(language.Text("MAIN_DEFAULT_MATRIX_PROMPT"), PromptButtons::Ok, {});
+    node = found->node;
     return true;
+}
+
+bool CliEnvironment::LoadConfiguration() {
+    ModelServices services = Services();
+    const KeyboardRead read = LoadFromKeyboard(services);
+    if (!read) {
+        std::fprintf(stderr, "tarnixctl: cannot read %s from the keyboard; nothing was changed\n",
+                     DescribeReadFailure(read).c_str());
+    }
+    return static_cast<bool>(read);
 }
 
 }  // namespace tarnix

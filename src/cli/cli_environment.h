@@ -45,6 +45,9 @@ struct CliEnvironment {
 
     // Connects to the keyboard; prints the reason and returns false when there is none.
     bool Connect();
+    // Reads the keyboard's configuration into the store. When any of it cannot be read, says
+    // what and returns false: nothing built from that read may be written to the keyboard.
+    bool LoadConfiguration();
     ModelServices Services() { return {store, link, language, prompt, view, files}; }
 
     AppPaths paths;

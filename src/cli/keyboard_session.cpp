@@ -6,20 +6,24 @@
 namespace tarnix {
 namespace {
 
-void ReadArrivalState(DeviceLink& link) {
+// Reads the default key block and the macro capacity; false when the default block could not
+// be read and the built-in one stands in for it.
+bool ReadArrivalState(DeviceLink& link) {
     DeviceState& state = link.State();
     state.SetDefaultKeyBlockStart(BuiltInDefaultKeyBlock());
     KeyBlock block{};
     const std::span<std::uint8_t> wanted(block.data(), state.keyBlockLength);
-    if (link.DevReadDefaultKeyBlock(wanted) == kDevOk) state.SetDefaultKeyBlockStart(wanted);
+    const bool defaultBlockRead = link.DevReadDefaultKeyBlock(wanted) == kDevOk;
+    if (defaultBlockRead) state.SetDefaultKeyBlockStart(wanted);
     StatusBlock status{};
     if (link.DevReadStatus(status) == kDevOk)
         state.macroCapacity = status[StatusFields::kMacroCapacityUnits] * 128u;
+    return defaultBlockRead;
 }
 
 }  // namespace
 
-std::optional<std::string> ConnectKeyboard(DeviceLink& link) {
+std::optional<KeyboardConnection> ConnectKeyboard(DeviceLink& link) {
     HidDevice& device = link.CommandDevice();
     if (!device.Enumerate()) return std::nullopt;
     std::optional<std::string> found;
@@ -33,8 +37,8 @@ std::optional<std::string> ConnectKeyboard(DeviceLink& link) {
         break;
     }
     device.FreePathList();
-    if (found) ReadArrivalState(link);
-    return found;
+    if (!found) return std::nullopt;
+    return KeyboardConnection{*found, ReadArrivalState(link)};
 }
 
 }  // namespace tarnix

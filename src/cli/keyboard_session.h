@@ -10,9 +10,14 @@
 
 namespace tarnix {
 
+struct KeyboardConnection {
+    std::string node;               // the command interface's node
+    bool defaultBlockRead = false;  // false: the built-in default key block stands in for it
+};
+
 // Opens the keyboard's command interface on `link` and reads its default key block (the
-// built-in one stays when that fails) and its macro capacity; the node's path, or nothing when
-// no keyboard is connected.
-std::optional<std::string> ConnectKeyboard(DeviceLink& link);
+// built-in one stays when that fails) and its macro capacity; nothing when no keyboard is
+// connected.
+std::optional<KeyboardConnection> ConnectKeyboard(DeviceLink& link);
 
 }  // namespace tarnix

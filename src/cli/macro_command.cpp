@@ -69,8 +69,7 @@ int Import(CliEnvironment& environment, std::string_view file, std::optional<int
         return kExitFailed;
     }
     if (!environment.Connect()) return kExitNoKeyboard;
-    ModelServices services = environment.Services();
-    LoadFromKeyboard(services);
+    if (!environment.LoadConfiguration()) return kExitFailed;
     std::lock_guard lock(environment.store.ConfigLock());
     MacroList macros = environment.store.Config().macros;
     if (replace) {
@@ -113,8 +112,7 @@ int MacroCommand(CliEnvironment& environment, Arguments arguments) {
         return UsageError("unknown or incomplete macro command", kUsage);
     }
     if (!environment.Connect()) return kExitNoKeyboard;
-    ModelServices services = environment.Services();
-    LoadFromKeyboard(services);
+    if (!environment.LoadConfiguration()) return kExitFailed;
     std::lock_guard lock(environment.store.ConfigLock());
     const MacroList& macros = environment.store.Config().macros;
     return action == "list" ? List(macros) : Export(macros, arguments[1], arguments[2]);

@@ -34,6 +34,13 @@ class ConfigStore {
         committed_ = std::move(committed);
     }
 
+    // Whether the working configuration stands for what the keyboard holds. It does not after a
+    // read of the keyboard failed and left an empty one in its place: writing that would erase
+    // the keyboard's keys and macros, so it needs the user's word. Set under ConfigLock with the
+    // configuration; read without it.
+    bool MatchesKeyboard() const { return matchesKeyboard_; }
+    void SetMatchesKeyboard(bool matches) { matchesKeyboard_ = matches; }
+
     // Set when a macro that keys play is about to be deleted: the next key-map write covers
     // all three profiles, because every later macro's position changes.
     std::atomic<bool> fullWriteRequest{false};
@@ -43,6 +50,7 @@ class ConfigStore {
     std::recursive_mutex commitLock_;
     std::unique_ptr<KeyboardConfig> config_;
     std::unique_ptr<CommittedConfig> committed_;
+    std::atomic<bool> matchesKeyboard_{false};
 };
 
 }  // namespace tarnix

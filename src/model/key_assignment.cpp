@@ -173,6 +173,10 @@ void StoreEntry(std::span<std::uint8_t> block, unsigned position, DeviceKeyEntry
     block[at + 2] = entry.value;
 }
 
+DeviceKeyEntry GKeyEntry(int gKey) {
+    return {kKindGKey, kSubGKey, static_cast<std::uint8_t>(gKey)};
+}
+
 const std::array<MediaKey, kMediaKeyCount>& MediaKeyTable() {
     return kMediaKeys;
 }

@@ -56,6 +56,8 @@ struct DeviceKeyEntry {
 // The entry at key position `position` of a key block, or 00 00 00 past its end.
 DeviceKeyEntry EntryAt(std::span<const std::uint8_t> block, unsigned position);
 void StoreEntry(std::span<std::uint8_t> block, unsigned position, DeviceKeyEntry entry);
+// The entry that marks G-key n (1..18) in a default key block.
+DeviceKeyEntry GKeyEntry(int gKey);
 
 struct MediaKey {
     std::uint16_t usage;  // consumer page usage the key sends

@@ -9,9 +9,15 @@
 namespace tarnix {
 namespace {
 
-// The keyboard reads position 107 from position 99, so every block carries 99's entry there.
+// A firmware whose default block gives position 107 the same key as position 99 (a second
+// contact of that key) expects both to carry one entry. Elsewhere position 107 is a key of its
+// own (left Alt on the factory layout) and is encoded from its own record.
 constexpr unsigned kMirroredPosition = 107;
 constexpr unsigned kMirrorSource = 99;
+
+bool MirrorsPosition99(const KeyBlock& defaultBlock) {
+    return EntryAt(defaultBlock, kMirroredPosition) == EntryAt(defaultBlock, kMirrorSource);
+}
 
 }  // namespace
 
@@ -31,7 +37,8 @@ KeyBlock EncodeKeyBlock(const AssignmentTable& table, int profile,
         playsMacro = playsMacro || record.type == AssignMacro;
         StoreEntry(block, position, EncodeAssignment(record, defaultEntry, macroPosition));
     }
-    StoreEntry(block, kMirroredPosition, EntryAt(block, kMirrorSource));
+    if (MirrorsPosition99(defaultBlock))
+        StoreEntry(block, kMirroredPosition, EntryAt(block, kMirrorSource));
     return block;
 }
 
@@ -70,23 +77,30 @@ bool KeyMapWriter::WriteKeyMaps(bool allProfiles) {
     }
 
     link.DevBeginBatch();
-    link.DevWriteMacroImage(image);
-    DevResult last = kDevNoReply;
+    bool allWritten = link.DevWriteMacroImage(image) == kDevOk;
     for (std::size_t i = 0; i < profiles.size(); ++i) {
-        last = link.DevWriteKeyBlock(std::span(blocks[i]).first(blockLength),
-                                     static_cast<unsigned>(profiles[i]));
+        // Every profile is attempted, whatever happened to the ones before.
+        const DevResult result = link.DevWriteKeyBlock(std::span(blocks[i]).first(blockLength),
+                                                       static_cast<unsigned>(profiles[i]));
+        allWritten = allWritten && result == kDevOk;
     }
     link.DevEndBatch();
     if (!withNames && playsMacro) {
         prompt.ShowMessage(texts.Text("EXTRA_PROFILE_SPACE_TIGHT"), PromptButtons::Ok,
                            {.topmost = true});
     }
-    store.fullWriteRequest = false;
-    return last == kDevOk;
+    // A write of all profiles that did not reach the keyboard whole is owed again in full.
+    if (allProfiles) store.fullWriteRequest = !allWritten;
+    return allWritten;
 }
 
 bool KeyMapWriter::CommitConfig(bool allProfiles) {
     std::lock_guard configLock(store.ConfigLock());
+    if (!store.MatchesKeyboard() &&
+        prompt.ShowMessage(texts.Text("MAIN_PROMPT_WRITE_UNREAD"), PromptButtons::YesNo,
+                           {.defaultNo = true}) != PromptAnswer::Yes) {
+        return false;
+    }
     std::lock_guard commitLock(store.CommitLock());
     KeyboardConfig& config = store.Config();
     auto committed = std::make_unique<CommittedConfig>();
@@ -95,7 +109,9 @@ bool KeyMapWriter::CommitConfig(bool allProfiles) {
                        static_cast<std::uint32_t>(config.TextBytes()));
     committed->macros = config.macros;
     store.SetCommitted(std::move(committed));
-    return WriteKeyMaps(allProfiles);
+    if (!WriteKeyMaps(allProfiles)) return false;
+    store.SetMatchesKeyboard(true);
+    return true;
 }
 
 }  // namespace tarnix

@@ -29,15 +29,32 @@ void DescribeActiveProfile(ModelServices& services) {
 
 }  // namespace
 
-bool SnapshotKeyboard(DeviceLink& link, const TextLookup& texts, const std::string& path) {
-    if (link.DevGetActiveProfile() < 0) return false;
+std::string DescribeReadFailure(const KeyboardRead& read) {
+    switch (read.failure) {
+        case KeyboardReadFailure::None:
+            return "nothing";
+        case KeyboardReadFailure::ActiveProfile:
+            return "the active profile";
+        case KeyboardReadFailure::ProfileKeys:
+            return "the key block of profile " + std::to_string(read.profile + 1);
+        case KeyboardReadFailure::Macros:
+            return "the macros";
+        case KeyboardReadFailure::File:
+            return "the archive file";
+    }
+    return "the configuration";
+}
+
+KeyboardRead SnapshotKeyboard(DeviceLink& link, const TextLookup& texts, const std::string& path) {
+    if (link.DevGetActiveProfile() < 0) return {KeyboardReadFailure::ActiveProfile};
     KeyBlock blocks[3] = {};
-    for (unsigned profile = 0; profile < 3; ++profile) {
-        if (link.DevReadKeyBlock(blocks[profile], profile) != kDevOk) return false;
+    for (int profile = 0; profile < 3; ++profile) {
+        if (link.DevReadKeyBlock(blocks[profile], static_cast<unsigned>(profile)) != kDevOk)
+            return {KeyboardReadFailure::ProfileKeys, profile};
     }
     bool ok = false;
     const std::vector<std::uint8_t> image = ReadMacroImage(link, ok);
-    if (!ok) return false;
+    if (!ok) return {KeyboardReadFailure::Macros};
 
     auto config = std::make_unique<KeyboardConfig>();
     config->block.descriptor = StandardDescriptor();
@@ -50,23 +67,27 @@ bool SnapshotKeyboard(DeviceLink& link, const TextLookup& texts, const std::stri
                        std::span(defaultBlock).first(blockLength), keyCount);
     }
     config->macros = DecodeMacroImage(image, texts);
-    return WriteArchive(path, *config);
+    if (!WriteArchive(path, *config)) return {KeyboardReadFailure::File};
+    return {};
 }
 
-void LoadFromKeyboard(ModelServices& services) {
+KeyboardRead LoadFromKeyboard(ModelServices& services) {
     services.files.EnsureDataFolder();
     const std::string working = WorkingArchivePath(services.files.DataFolder());
+    KeyboardRead read = SnapshotKeyboard(services.link, services.texts, working);
     std::unique_ptr<KeyboardConfig> loaded;
-    if (services.link.DevGetActiveProfile() >= 0 &&
-        SnapshotKeyboard(services.link, services.texts, working)) {
+    if (read) {
         loaded = LoadArchive(working);
+        if (!loaded) read = {KeyboardReadFailure::File};
     }
     {
         std::lock_guard lock(services.store.ConfigLock());
         services.store.Replace(loaded ? std::move(loaded) : FreshConfig());
+        services.store.SetMatchesKeyboard(static_cast<bool>(read));
         DescribeActiveProfile(services);
     }
     services.view.SetPendingChanges(false);
+    return read;
 }
 
 bool ReloadWorkingArchive(ConfigStore& store, const ProfileSettingsFiles& files) {
@@ -84,17 +105,21 @@ bool BackupArchive(ConfigStore& store, const std::string& path) {
 }
 
 bool RestoreArchive(ModelServices& services, const std::string& path) {
-    const auto reject = [&] {
-        services.prompt.ShowMessage(services.texts.Text("MAIN_PROMPT_INPORT"), PromptButtons::Ok);
+    const auto say = [&](const char* key) {
+        services.prompt.ShowMessage(services.texts.Text(key), PromptButtons::Ok);
         return false;
     };
-    if (ValidateArchive(path, services.texts, services.prompt).result <= 0) return reject();
+    if (!services.link.State().devicePresent) return say("MAIN_NO_DEVICE_PROMPT");
+    if (ValidateArchive(path, services.texts, services.prompt).result <= 0)
+        return say("MAIN_PROMPT_INPORT");
     std::unique_ptr<KeyboardConfig> loaded = LoadArchive(path);
-    if (!loaded) return reject();
+    if (!loaded) return say("MAIN_PROMPT_INPORT");
     bool written = false;
     {
         std::lock_guard lock(services.store.ConfigLock());
         services.store.Replace(std::move(loaded));
+        // The user chose this configuration for the keyboard: writing it needs no question.
+        services.store.SetMatchesKeyboard(true);
         services.files.EnsureDataFolder();
         SaveWorkingArchive(WorkingArchivePath(services.files.DataFolder()),
                            services.store.Config());
@@ -102,7 +127,9 @@ bool RestoreArchive(ModelServices& services, const std::string& path) {
                       .CommitConfig(true);
         DescribeActiveProfile(services);
     }
-    services.view.SetPendingChanges(false);
+    // A restore that did not reach the keyboard stays pending, so Apply can finish it.
+    services.view.SetPendingChanges(!written);
+    if (!written) say("MAIN_PROMPT_RESTORE_FAILED");
     return written;
 }
 

@@ -25,13 +25,26 @@ struct ModelServices {
     const ProfileSettingsFiles& files;
 };
 
-// Reads the three key blocks and the macro image and writes them to `path` as an archive;
-// false when no active profile is known or a read fails.
-bool SnapshotKeyboard(DeviceLink& link, const TextLookup& texts, const std::string& path);
+// What a read of the keyboard's configuration could not read.
+enum class KeyboardReadFailure { None, ActiveProfile, ProfileKeys, Macros, File };
 
-// The keyboard's configuration (through the working archive) replaces the working one; a
-// keyboard that cannot be read gives a fresh one. Buttons are described anew; Apply is disabled.
-void LoadFromKeyboard(ModelServices& services);
+struct KeyboardRead {
+    KeyboardReadFailure failure = KeyboardReadFailure::None;
+    int profile = -1;  // the profile (0-2) whose key block could not be read
+    explicit operator bool() const { return failure == KeyboardReadFailure::None; }
+};
+
+// Names what could not be read, e.g. "the key block of profile 2", for a terminal.
+std::string DescribeReadFailure(const KeyboardRead& read);
+
+// Reads the three key blocks and the macro image and writes them to `path` as an archive.
+KeyboardRead SnapshotKeyboard(DeviceLink& link, const TextLookup& texts, const std::string& path);
+
+// The keyboard's configuration (through the working archive) replaces the working one. When it
+// cannot be read, a fresh one takes its place and the store remembers that it does not match
+// the keyboard, so that it is not written back unasked. Buttons are described anew; Apply is
+// disabled.
+KeyboardRead LoadFromKeyboard(ModelServices& services);
 
 // Discards changes not yet applied: the working archive replaces the working configuration.
 // When it cannot be loaded, the configuration stays as it is and the result is false.
@@ -42,8 +55,9 @@ bool BackupArchive(ConfigStore& store, const std::string& path);
 
 // Validates and loads an archive, saves it as the working archive, writes it to the keyboard
 // (macros and all three key maps) and describes the buttons anew; true when all of it was
-// written. A file that is not valid or does not load is reported ("MAIN_PROMPT_INPORT") and
-// changes nothing.
+// written. Without a keyboard ("MAIN_NO_DEVICE_PROMPT"), or with a file that is not valid or
+// does not load ("MAIN_PROMPT_INPORT"), nothing changes. A write that fails is reported
+// ("MAIN_PROMPT_RESTORE_FAILED") and leaves the restored configuration pending.
 bool RestoreArchive(ModelServices& services, const std::string& path);
 
 }  // namespace tarnix

@@ -6,6 +6,7 @@
 #include "cli/keyboard_session.h"
 #include "fake_texts.h"
 #include "model/archive_file.h"
+#include "model/default_key_block.h"
 #include "model/key_map_writer.h"
 #include "model/keyboard_sync.h"
 #include "recording_prompt.h"
@@ -56,7 +57,18 @@ class KeyMapsE2e : public ::testing::Test {
         StatusBlock status{};
         ASSERT_EQ(link_.DevReadStatus(status), kDevOk);
         link_.State().macroCapacity = status[StatusFields::kMacroCapacityUnits] * 128u;
+        store_.SetMatchesKeyboard(true);  // as after the load that follows a connection
         sim_.ClearRequests();
+    }
+    // The 1-based places of the requests with this command byte among those since the last
+    // ClearRequests.
+    std::vector<std::size_t> PlacesOf(const std::string& command) {
+        std::vector<std::size_t> places;
+        const std::vector<std::string> requests = sim_.Requests();
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            if (requests[i].substr(6, 2) == command) places.push_back(i + 1);
+        }
+        return places;
     }
     std::vector<std::string> KeyBlockWrites() {
         std::vector<std::string> writes;
@@ -84,6 +96,9 @@ class KeyMapsE2e : public ::testing::Test {
                                   {"EXTRA_PROFILE_SPACE_TIGHT", "no names"},
                                   {"MACRO_NEW_PREFIX", "Macro"},
                                   {"MAIN_PROMPT_INPORT", "not restored"},
+                                  {"MAIN_NO_DEVICE_PROMPT", "no keyboard"},
+                                  {"MAIN_PROMPT_RESTORE_FAILED", "restore failed"},
+                                  {"MAIN_PROMPT_WRITE_UNREAD", "write unread?"},
                                   {"PROFILE_FORMAT_ERROR", "bad %s"}}};
 };
 
@@ -105,11 +120,78 @@ TEST_F(KeyMapsE2e, ApplyWritesTheActiveProfileOnlyUnlessAllAreAsked) {
     ASSERT_TRUE(Commit(false));
     EXPECT_EQ(KeyBlockWrites().size(), 30u) << "three blocks";
     EXPECT_FALSE(store_.fullWriteRequest);
-    for (const char* profile : {"keyblock 0", "keyblock 1", "keyblock 2"}) {
-        const std::vector<std::uint8_t> sent = sim_.Dump(profile);
-        EXPECT_TRUE(std::equal(sent.begin() + 297, sent.begin() + 300, sent.begin() + 321))
-            << profile;
+}
+
+TEST_F(KeyMapsE2e, AWriteWithoutChangesLeavesTheFactoryBlocksAsTheyWere) {
+    const std::vector<std::uint8_t> factory = sim_.Dump("keyblock");
+    ModelServices services = Services();
+    ASSERT_TRUE(LoadFromKeyboard(services));
+    ASSERT_TRUE(Commit(true));
+    EXPECT_EQ(sim_.Dump("keyblock"), factory);
+
+    // On the factory layout position 99 is Up and position 107 left Alt (KeyCode 56).
+    ASSERT_EQ(link_.DevGetActiveProfile(), 0);
+    store_.Config().Table()[56] = {AssignKey, 0, 48, 0, 0};
+    ASSERT_TRUE(Commit(false));
+    const std::vector<std::uint8_t> block = sim_.Dump("keyblock 0");
+    EXPECT_EQ(std::vector<std::uint8_t>(block.begin() + 107 * 3, block.begin() + 107 * 3 + 3),
+              (std::vector<std::uint8_t>{2, 2, 0x05}))
+        << "left Alt sends B";
+    EXPECT_EQ(std::vector<std::uint8_t>(block.begin() + 99 * 3, block.begin() + 99 * 3 + 3),
+              (std::vector<std::uint8_t>{2, 2, 0x52}))
+        << "Up stays Up";
+}
+
+TEST_F(KeyMapsE2e, TheBuiltInDefaultKeyBlockIsTheFactoryKeyboards) {
+    const KeyBlock builtIn = BuiltInDefaultKeyBlock();
+    EXPECT_EQ(std::vector<std::uint8_t>(builtIn.begin(), builtIn.begin() + 512),
+              sim_.Dump("default"));
+}
+
+TEST_F(KeyMapsE2e, AWriteThatFailsAnywhereFailsAndOwesAFullWrite) {
+    ASSERT_TRUE(Commit(true));
+    const std::vector<std::size_t> image = PlacesOf("0a");
+    const std::vector<std::size_t> blocks = PlacesOf("08");
+    ASSERT_FALSE(image.empty());
+    ASSERT_EQ(blocks.size(), 30u);
+    for (const std::size_t at : {image.front(), blocks[0], blocks[15], blocks[29]}) {
+        store_.fullWriteRequest = false;
+        sim_.Control("fault refuse 0xFF " + std::to_string(at));
+        EXPECT_FALSE(Commit(true)) << "refused at request " << at;
+        sim_.Control("fault clear");
+        EXPECT_TRUE(store_.fullWriteRequest) << "refused at request " << at;
     }
+    sim_.ClearRequests();
+    ASSERT_TRUE(Commit(false));
+    EXPECT_EQ(KeyBlockWrites().size(), 30u) << "the owed full write";
+    EXPECT_FALSE(store_.fullWriteRequest);
+}
+
+TEST_F(KeyMapsE2e, AConfigurationThatWasNotReadIsWrittenOnlyWithTheUsersWord) {
+    store_.Config().Table()[48] = {AssignKey, 0, 46, 0, 0};  // B types C
+    ASSERT_TRUE(Commit(true));
+    const std::vector<std::uint8_t> written = sim_.Dump("keyblock");
+    ASSERT_GE(link_.DevGetActiveProfile(), 0);
+
+    sim_.Control("fault refuse 0xFF 1");  // the key block of profile 1
+    ModelServices services = Services();
+    const KeyboardRead read = LoadFromKeyboard(services);
+    EXPECT_EQ(read.failure, KeyboardReadFailure::ProfileKeys);
+    EXPECT_EQ(read.profile, 0);
+    EXPECT_FALSE(store_.MatchesKeyboard());
+    EXPECT_EQ(store_.Config().Table()[48].type, AssignDefault) << "an empty configuration";
+
+    sim_.ClearRequests();
+    EXPECT_FALSE(Commit(true)) << "the user did not agree";
+    EXPECT_TRUE(sim_.Requests().empty());
+    EXPECT_EQ(sim_.Dump("keyblock"), written);
+    ASSERT_EQ(prompt_.Shown().size(), 1u);
+    EXPECT_EQ(prompt_.Shown()[0], "write unread?");
+
+    prompt_.SetAnswer(PromptAnswer::Yes);
+    EXPECT_TRUE(Commit(true));
+    EXPECT_TRUE(store_.MatchesKeyboard());
+    EXPECT_NE(sim_.Dump("keyblock"), written);
 }
 
 TEST_F(KeyMapsE2e, NothingIsSentWithoutAKnownActiveProfile) {
@@ -176,6 +258,31 @@ TEST_F(KeyMapsE2e, KeyboardWithoutMacroImageGivesNoMacros) {
     EXPECT_TRUE(snapshot->macros.empty());
     EXPECT_EQ(snapshot->Table()[30].type, AssignDefault);
     EXPECT_EQ(snapshot->Table()[256].gKeyCode, 0x0301);
+}
+
+TEST_F(KeyMapsE2e, ARestoreThatDoesNotReachTheKeyboardSaysSo) {
+    std::unique_ptr<KeyboardConfig> backup = FreshConfig();
+    backup->Table()[30] = {AssignKey, 0, 48, 0, 0};
+    const std::string file = folder_.File("backup.fwc");
+    ASSERT_TRUE(WriteArchive(file, *backup));
+    store_.Config().Table()[30] = {AssignKey, 0, 46, 0, 0};
+    ModelServices services = Services();
+
+    link_.State().devicePresent = false;
+    view_.pending = false;
+    EXPECT_FALSE(RestoreArchive(services, file));
+    link_.State().devicePresent = true;
+    EXPECT_EQ(prompt_.Shown(), std::vector<std::string>{"no keyboard"});
+    EXPECT_EQ(store_.Config().Table()[30].value, 46u) << "nothing changed";
+    EXPECT_FALSE(view_.pending);
+    EXPECT_TRUE(sim_.Requests().empty());
+
+    prompt_.Clear();
+    sim_.Control("fault refuse 0xFF 2");  // the macro image, after the batch begins
+    EXPECT_FALSE(RestoreArchive(services, file));
+    EXPECT_EQ(prompt_.Shown(), std::vector<std::string>{"restore failed"});
+    EXPECT_EQ(store_.Config().Table()[30].value, 48u) << "the restored configuration stays";
+    EXPECT_TRUE(view_.pending) << "Apply can finish it";
 }
 
 TEST_F(KeyMapsE2e, RestoreWritesEverythingAndABadFileChangesNothing) {

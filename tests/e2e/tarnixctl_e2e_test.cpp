@@ -24,13 +24,16 @@ class TarnixctlE2e : public ::testing::Test {
     explicit TarnixctlE2e(std::vector<std::string> options = {}) : sim_(options) {}
     void SetUp() override { TARNIX_REQUIRE_SIMULATOR(sim_); }
 
-    // Runs tarnixctl with the simulator's roots and a home of its own; standard output only.
-    ToolRun Tarnixctl(const std::string& arguments) {
-        const std::string command =
-            "TARNIX_SYSFS_ROOT='" + sim_.Roots().sysfs + "' TARNIX_DEV_ROOT='" + sim_.Roots().dev +
-            "' XDG_CONFIG_HOME='" + home_.File("config") + "' XDG_DATA_HOME='" +
-            home_.File("data") + "' XDG_RUNTIME_DIR='" + home_.Folder() +
-            "' '" TARNIX_CTL_PATH "' " + arguments + " 2>/dev/null";
+    // Runs tarnixctl with the simulator's roots and a home of its own; standard output only,
+    // or with standard error after it.
+    ToolRun Tarnixctl(const std::string& arguments, bool withErrors = false) {
+        std::string command = "TARNIX_SYSFS_ROOT='" + sim_.Roots().sysfs + "' TARNIX_DEV_ROOT='" +
+                              sim_.Roots().dev + "' XDG_CONFIG_HOME='" + home_.File("config") +
+                              "' XDG_DATA_HOME='" + home_.File("data") + "' XDG_RUNTIME_DIR='" +
+                              home_.Folder() + "' '" TARNIX_CTL_PATH "' " + arguments +
+                              (withErrors ? " 2>&1" : " 2>/dev/null");
+        // Messages in English, whatever the machine's language.
+        command = "LC_ALL=en_US.UTF-8 " + command;
         ToolRun run;
         FILE* pipe = ::popen(command.c_str(), "r");
         char buffer[4096];
@@ -69,7 +72,7 @@ TEST_F(TarnixctlE2e, BackupThenRestoreRoundTripsThroughTheKeyboard) {
     const std::string otherFile =
         home_.Write("other.fwc", std::string(otherBytes.begin(), otherBytes.end()));
 
-    // Key blocks as the program writes them (position 107 always mirrors 99).
+    // Key blocks as the program writes them.
     ASSERT_EQ(Tarnixctl("restore " + configFile).exitCode, 0);
     const std::string backup = home_.File("backup.fwc");
     ASSERT_EQ(Tarnixctl("backup " + backup).exitCode, 0);
@@ -194,6 +197,63 @@ TEST_F(TarnixctlE2e, MacrosImportExportAndABadFileWritesNothing) {
                   .exitCode,
               0);
     EXPECT_NE(Tarnixctl("macro list").output.find("Two"), std::string::npos);
+}
+
+// The command byte of each logged request.
+std::vector<std::string> Commands(const std::vector<std::string>& requests) {
+    std::vector<std::string> commands;
+    for (const std::string& request : requests)
+        commands.push_back(request.substr(6, 2));
+    return commands;
+}
+
+TEST_F(TarnixctlE2e, AReadThatFailsWritesNothingBack) {
+    ASSERT_EQ(Tarnixctl("assign B key:C").exitCode, 0);
+    ASSERT_EQ(Tarnixctl("assign G1 function:3").exitCode, 0);
+    const std::string macroFile = home_.Write("m.txt", "name = M\npress A 10\n");
+    ASSERT_EQ(Tarnixctl("macro import " + macroFile).exitCode, 0);
+    const std::vector<std::uint8_t> keyBlocks = sim_.Dump("keyblock");
+    const std::vector<std::uint8_t> macros = sim_.Dump("macro");
+
+    // Where the reads of the configuration fall among a command's requests (1 = the first).
+    sim_.ClearRequests();
+    ASSERT_EQ(Tarnixctl("macro list").exitCode, 0);
+    const std::vector<std::string> commands = Commands(sim_.Requests());
+    const auto nth = [&](const std::string& command, int n) {
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            if (commands[i] == command && --n == 0) return i + 1;
+        }
+        return std::size_t{0};
+    };
+    const std::pair<std::size_t, std::string> reads[] = {
+        {nth("03", 2), "the active profile"},          // the first status read is the arrival's
+        {nth("07", 1), "the key block of profile 1"},  // ten requests per block
+        {nth("07", 21), "the key block of profile 3"},
+        {nth("09", 1), "the macros"},
+    };
+    for (const char* command : {"assign A key:Z", "macro import m.txt", "macro list"}) {
+        std::string line = command;
+        if (line.ends_with("m.txt")) line.replace(line.size() - 5, 5, macroFile);
+        for (const auto& [at, what] : reads) {
+            ASSERT_NE(at, 0u) << what;
+            sim_.Control("fault refuse 0xFF " + std::to_string(at));
+            const ToolRun run = Tarnixctl(line, true);
+            sim_.Control("fault clear");
+            EXPECT_EQ(run.exitCode, 1) << command << " / " << what;
+            EXPECT_NE(run.output.find("cannot read " + what), std::string::npos)
+                << command << " / " << what << ": " << run.output;
+            EXPECT_EQ(sim_.Dump("keyblock"), keyBlocks) << command << " / " << what;
+            EXPECT_EQ(sim_.Dump("macro"), macros) << command << " / " << what;
+        }
+    }
+}
+
+TEST_F(TarnixctlE2e, WarnsWhenTheDefaultKeyLayoutCannotBeRead) {
+    sim_.Control("fault refuse 0xFF 1");  // the first request reads the default key block
+    const ToolRun run = Tarnixctl("status", true);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.output.find("default key layout could not be read"), std::string::npos)
+        << run.output;
 }
 
 TEST_F(TarnixctlE2e, ProfileIsReadAndSet) {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "model/key_map_writer.h"
+
 namespace tarnix {
 namespace {
 
@@ -95,6 +97,30 @@ TEST_F(DecodeKeyBlockTest, ShortBlocksReadNothingOutside) {
     EXPECT_EQ(Record(30).type, AssignDisabled) << "a missing entry reads as 00 00 00";
     DecodeKeyBlock(LayerOf(table_, 1), defaultBlock_, std::span(defaultBlock_).first(4), 200);
     EXPECT_EQ(table_[512 + 30].type, AssignDefault);
+}
+
+TEST(EncodeKeyBlock, Position107FollowsPosition99OnlyWhereTheDefaultBlockPairsThem) {
+    AssignmentTable table{};
+    table[48] = {AssignKey, 0, 46, 0, 0};  // B types C
+    table[30] = {AssignKey, 0, 50, 0, 0};  // A types M
+    struct Case {
+        const char* layout;
+        DeviceKeyEntry at107;  // the default entry there
+        DeviceKeyEntry expected;
+    };
+    const Case cases[] = {
+        {"107 is a key of its own (B)", {2, 2, 0x05}, {2, 2, 0x06}},
+        {"107 is a second contact of 99 (A)", {2, 2, 0x04}, {2, 2, 0x10}},
+    };
+    for (const Case& c : cases) {
+        KeyBlock defaults{};
+        StoreEntry(defaults, 99, {2, 2, 0x04});
+        StoreEntry(defaults, 107, c.at107);
+        bool playsMacro = false;
+        const KeyBlock block = EncodeKeyBlock(table, 0, {}, defaults, 128, playsMacro);
+        EXPECT_EQ(EntryAt(block, 99), (DeviceKeyEntry{2, 2, 0x10})) << c.layout;
+        EXPECT_EQ(EntryAt(block, 107), c.expected) << c.layout;
+    }
 }
 
 }  // namespace
