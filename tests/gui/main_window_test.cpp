@@ -400,6 +400,61 @@ class MainWindowTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(window.Link().State().devicePresent.load(), 10000);
     }
 
+    void aKeyboardThatCannotBeReadIsNotWrittenOverUnasked() {
+        testing::SimulatorProcess sim({"--unplugged"});
+        auto program = Start(sim, true);
+        QVERIFY(program);
+        CTarnixDlg& window = *program->window;
+        // On arrival: ten reads of the default key block, the status block, the active profile,
+        // then the first key block, which the keyboard refuses.
+        sim.Control("fault refuse 0xFF 13");
+        sim.Control("plug");
+        const std::string readFailed = program->language.Text("MAIN_PROMPT_READ_FAILED");
+        QTRY_VERIFY_WITH_TIMEOUT(!program->prompt.Shown().empty(), 10000);
+        QCOMPARE(program->prompt.Shown(), std::vector<std::string>{readFailed});
+        QVERIFY(!window.Store().MatchesKeyboard());
+
+        window.SetPendingChanges(true);
+        program->prompt.SetAnswer(PromptAnswer::No);
+        sim.ClearRequests();
+        window.HandleCommand(control::kApply);
+        QVERIFY2(!Has(Commands(sim), 8) && !Has(Commands(sim), 10), "nothing was written");
+        QVERIFY(window.PendingChanges());
+        QCOMPARE(program->prompt.Shown().back(),
+                 program->language.Text("MAIN_PROMPT_WRITE_UNREAD"));
+
+        window.SetPendingChanges(false);
+        window.HandleCommand(command::kOpen);  // reads the keyboard again
+        QVERIFY(window.Store().MatchesKeyboard());
+        QVERIFY(window.isVisible());
+    }
+
+    void failedBackupsAreTold() {
+        testing::SimulatorProcess sim;
+        auto program = Start(sim, true);
+        QVERIFY(program && Loaded(*program));
+        chosen_ = folder_.filePath("no-such-folder/backup.fwc");
+        program->window->HandleCommand(command::kBackup);
+        QCOMPARE(program->prompt.Shown(),
+                 std::vector<std::string>{program->language.Text("MAIN_PROMPT_BACKUP_FAILED")});
+
+        // The automatic backup before a firmware update: its place is taken by a folder.
+        const std::string automatic = CTarnix_DlgUpdate::AutomaticBackupPath(Folder() + "data/");
+        std::filesystem::create_directories(automatic);
+        CTarnix_DlgUpdate& dialog = program->window->UpdateDialog();
+        QVERIFY(dialog.OnInitDialog());
+        chosen_ = QStringLiteral("/bin/true");
+        dialog.HandleCommand(CTarnix_DlgUpdate::kOpen);
+        program->prompt.SetAnswer(PromptAnswer::No);
+        sim.ClearRequests();
+        dialog.HandleCommand(CTarnix_DlgUpdate::kUpdate);
+        std::filesystem::remove(automatic);
+        QCOMPARE(program->prompt.Shown().back(),
+                 program->language.Text("UPDATE_BACKUP_FAILED_PROMPT"));
+        QVERIFY2(!Has(Commands(sim), 0xEE), "no boot mode without the user's word");
+        QVERIFY(program->window->Link().State().devicePresent.load());
+    }
+
     void aDialogWithoutItsStatePicturesEndsTheProgram() {
         testing::SimulatorProcess sim({"--unplugged"});
         auto program = Start(sim, true);
