@@ -1,14 +1,16 @@
 #include "app/about_dialog.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace tarnix {
 
 CAboutDlg::CAboutDlg(const Language& language, const QString& link, const QIcon& icon,
-                     QWidget* parent)
+                     std::function<void()> openHelp, QWidget* parent)
     : QDialog(parent),
       language_(language),
+      openHelp_(std::move(openHelp)),
       about_(new QLabel(this)),
       copyright_(new QLabel(this)),
       link_(new QLabel(this)),
@@ -44,6 +46,15 @@ void CAboutDlg::SetTexts(int languageIndex) {
     about_->setText(text("GUANYU_JIESHAO"));
     copyright_->setText(text("GUANYU_BANQUAN"));
     ok_->setText(text("LANG_ABOUT_OK"));
+}
+
+void CAboutDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        if (openHelp_) openHelp_();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 }  // namespace tarnix

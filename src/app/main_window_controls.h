@@ -25,6 +25,7 @@ inline constexpr int kCancel = 2;
 inline constexpr int kProfiles = 1005;
 inline constexpr int kApply = 1006;
 inline constexpr int kMacro = 1007;
+inline constexpr int kTest = 1008;  // never visible; reached only by a command sent to the window
 inline constexpr int kProfileMenu = 1009;
 inline constexpr int kLink = 1121;
 inline constexpr int kHelp = 1122;
@@ -36,6 +37,7 @@ inline constexpr int kProfile2 = 1136;
 inline constexpr int kProfile3 = 1137;
 inline constexpr int kDefault = 1138;
 inline constexpr int kMenu = 1139;
+inline constexpr int kModeList = 1146;
 inline constexpr int kBusy = 1177;
 inline constexpr int kLanguageList = 1202;
 }  // namespace control
@@ -50,7 +52,7 @@ inline constexpr int kFirmwareUpdate = 32780;
 inline constexpr int kFirstProfileItem = 9000;
 }  // namespace command
 
-inline constexpr std::array<MainControl, 25> kMainControls = {{
+inline constexpr std::array<MainControl, 24> kMainControls = {{
     {control::kLink, "TOLVIR_LINK", ControlKind::SkinButton},
     {control::kProfiles, "FUNC_PROFILES", ControlKind::SkinButton},
     {control::kMacro, "FUNC_MACRO", ControlKind::SkinButton},
@@ -75,7 +77,6 @@ inline constexpr std::array<MainControl, 25> kMainControls = {{
     {control::kDefault, "FUNC_DEFAULT", ControlKind::SkinButton},
     {control::kBusy, "CONTROL_JDTStatic", ControlKind::PlainControl},
     {control::kLanguageList, "CONTROL_LangCombo", ControlKind::PlainControl},
-    {1204, "CONTROL_UsbStatic", ControlKind::PlainControl},
 }};
 
 // The lighting view's controls and the report-rate buttons. They are placed with the window and
@@ -86,10 +87,11 @@ struct LightingControl {
     int id;
     const char* layoutKey;
     LightingWidget widget;
-    const char* lightTextKey;  // label text from the "LIGHT" section, or null
+    const char* lightTextKey;  // label text from the "LIGHT" section, set with every language
 };
 
 inline constexpr LightingControl kLightingControls[] = {
+    {1204, "CONTROL_UsbStatic", LightingWidget::Label, "Usb"},
     {1147, "FUNC_REPORT1", LightingWidget::SkinButton, nullptr},
     {1168, "FUNC_REPORT2", LightingWidget::SkinButton, nullptr},
     {1169, "FUNC_REPORT3", LightingWidget::SkinButton, nullptr},
@@ -99,7 +101,7 @@ inline constexpr LightingControl kLightingControls[] = {
     {1210, "COLOR_B", LightingWidget::Edit, nullptr},
     {1171, "CONTROL_DengStatic", LightingWidget::Label, "Deng"},
     {1167, "CONTROL_DengStaPic", LightingWidget::Picture, nullptr},
-    {1146, "CONTROL_XGcombox", LightingWidget::List, nullptr},
+    {control::kModeList, "CONTROL_XGcombox", LightingWidget::List, nullptr},
     {1172, "CONTROL_LightStatic", LightingWidget::Label, "Light"},
     {1178, "CONTROL_LightSlider", LightingWidget::Slider, nullptr},
     {1166, "CONTROL_SpeedStatic", LightingWidget::Label, "Speed"},

@@ -48,8 +48,7 @@ bool CTarnix_DlgProfile::OnInitDialog() {
         }
         list_ = new QTreeWidget(this);
         PlaceControl(*list_, Layout(), "BUTTONINFO", "PROGRAM_LIST");
-        list_->setHeaderLabels(
-            {QStringLiteral("激活"), QStringLiteral("名称"), QStringLiteral("路径")});
+        list_->setColumnCount(3);
         list_->setColumnWidth(0, 60);
         list_->setColumnWidth(1, 120);
         list_->setColumnWidth(2, 230);
@@ -58,9 +57,19 @@ bool CTarnix_DlgProfile::OnInitDialog() {
         connect(list_, &QTreeWidget::itemChanged, this, &CTarnix_DlgProfile::OnItemChanged);
         initialised_ = true;
     }
+    SetTexts(owner_.Texts().GetLanguageIndex());
     FillList();
     SetApplyEnabled(false);
     return true;
+}
+
+void CTarnix_DlgProfile::SetTexts(int languageIndex) {
+    if (list_ == nullptr) return;
+    auto text = [&](const char* key) {
+        return QString::fromStdString(owner_.Texts().GetLangText(key, languageIndex));
+    };
+    list_->setHeaderLabels(
+        {text("PROFILE_LIST_ACTIVE"), text("PROFILE_LIST_NAME"), text("PROFILE_LIST_PATH")});
 }
 
 void CTarnix_DlgProfile::FillList() {

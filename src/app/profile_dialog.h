@@ -35,6 +35,8 @@ class CTarnix_DlgProfile : public CBaseDialog {
     bool ApplyEnabled() const;
     // Checks row `profile` (clearing the others) and disables Apply, as a switch elsewhere does.
     void ShowActiveProfile(int profile);
+    // The list's column headings in the language of `languageIndex`; also done at each opening.
+    void SetTexts(int languageIndex);
 
     QTreeWidget& List() { return *list_; }
     CPngButton* Button(int id) const { return buttons_.Find(id); }

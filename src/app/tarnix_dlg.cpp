@@ -85,12 +85,14 @@ bool CTarnixDlg::OnInitDialog() {
                                                    services_.language);
     listener_->Start();
     monitor_->Start();
-    SetPendingChanges(false);
     LoadSurfaces();
     webLink_ = QString::fromStdString(Layout().ReadString("SCREEN", "Link", kDefaultLink));
     PlaceControls();
+    SetPendingChanges(false);  // Apply exists now and follows the flag
     if (CPngButton* link = Button(control::kLink)) link->SetToolTipText(webLink_, true);
+    // The lighting view keeps its settings in the data folder, so the folder comes first.
     files_.EnsureDataFolder();
+    PlaceLightingControls();
     setWindowTitle(Text(services_.language, "MAIN_CAPTION"));
     setWindowIcon(QIcon(SkinFile(TrayIconFile(kIconAbsent))));
     events_.Create();
@@ -198,19 +200,12 @@ void CTarnixDlg::PlaceControls() {
     }
     PlaceSkinButton(*AddButton(kFnControlId), Layout(), "BUTTONINFO", "KEY_FN",
                     MakeSurfaceSet(n, o, d, n, x));
-    PlaceLightingControls();
 }
 
 QWidget* CTarnixDlg::MakeLightingWidget(const LightingControl& control) {
     switch (control.widget) {
-        case LightingWidget::Label: {
-            auto* label = new QLabel(this);
-            if (control.lightTextKey != nullptr) {
-                label->setText(QString::fromStdString(services_.language.GetLangLightText(
-                    control.lightTextKey, services_.language.GetLanguageIndex())));
-            }
-            return label;
-        }
+        case LightingWidget::Label:
+            return new QLabel(this);  // its text comes with the language, see SetTexts
         case LightingWidget::List:
             return new QComboBox(this);
         case LightingWidget::Slider:
@@ -243,6 +238,11 @@ void CTarnixDlg::PlaceLightingControls() {
     }
 }
 
+QWidget* CTarnixDlg::LightingControlWidget(int id) const {
+    const auto found = lightingControls_.find(id);
+    return found == lightingControls_.end() ? nullptr : found->second;
+}
+
 void CTarnixDlg::FillLanguageList() {
     // The display names are looked up in the current language, as everything else.
     languages_->clear();
@@ -271,6 +271,13 @@ void CTarnixDlg::SetTexts(int languageIndex) {
         {control::kMacro, "PROFILE_MACRO"},           {control::kDefault, "PROFILE_DEFAULT"}};
     for (const auto& [id, key] : kTips) {
         if (CPngButton* button = Button(id)) button->SetToolTipText(text(key), true);
+    }
+    for (const LightingControl& control : kLightingControls) {
+        auto* label = qobject_cast<QLabel*>(LightingControlWidget(control.id));
+        if (label != nullptr && control.lightTextKey != nullptr) {
+            label->setText(QString::fromStdString(
+                language.GetLangLightText(control.lightTextKey, languageIndex)));
+        }
     }
     tray_.SetTip(text("KEYBOARD_TRAY_DESC"));
     if (languages_ != nullptr) FillLanguageList();
@@ -310,6 +317,8 @@ std::intptr_t CTarnixDlg::HandleMessage(unsigned message, std::uintptr_t wParam,
             if (auto* about = qobject_cast<CAboutDlg*>(about_.data())) {
                 about->SetTexts(static_cast<int>(lParam));
             }
+            if (profileManager_->isVisible()) profileManager_->SetTexts(static_cast<int>(lParam));
+            if (updateDialog_->isVisible()) updateDialog_->SetTexts(static_cast<int>(lParam));
             SetTexts(static_cast<int>(lParam));
             return 1;
         default:
@@ -328,6 +337,9 @@ void CTarnixDlg::HandleCommand(int command) {
             break;
         case control::kApply:
             Apply();
+            break;
+        case control::kTest:
+            link_.DevSimpleCommand(13);  // the answer does not matter
             break;
         case control::kProfileMenu:
             ShowProfileMenu();
@@ -442,8 +454,11 @@ void CTarnixDlg::ReloadFromKeyboard() {
 }
 
 void CTarnixDlg::KeyboardLost() {
-    for (QWidget* child : findChildren<QDialog*>())
-        child->close();
+    // The firmware update dialog stays open: it sends the keyboard into its boot loader on
+    // purpose and waits for the updater.
+    if (about_) about_->close();
+    if (profileManager_->isVisible()) profileManager_->reject();
+    if (QWidget* modes = LightingControlWidget(control::kModeList)) modes->setFocus();
     if (CPngButton* first = Button(control::kProfile1)) first->setFocus();
 }
 
@@ -617,7 +632,8 @@ void CTarnixDlg::RefreshGKeyLooks() {
 void CTarnixDlg::ShowAbout() {
     if (about_) return;
     const QIcon icon(SkinFile(TrayIconFile(kIconPresent)));
-    about_ = new CAboutDlg(services_.language, webLink_, icon, this);
+    about_ = new CAboutDlg(
+        services_.language, webLink_, icon, [this] { OpenHelp(); }, this);
     about_->show();
 }
 

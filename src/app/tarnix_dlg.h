@@ -79,7 +79,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     CTrayIcon& Tray() { return tray_; }
     const AppPaths& Paths() const { return services_.paths; }
     SettingsStore& Settings() { return services_.settings; }
-    const TextLookup& Texts() const { return services_.language; }
+    const Language& Texts() const { return services_.language; }
     const ProfileSettingsFiles& Files() const { return files_; }
     ConfigStore& Store() { return store_; }
     CTarnix_DlgProfile& ProfileManager() { return *profileManager_; }
@@ -91,6 +91,9 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     QComboBox& LanguageList() { return *languages_; }
     // The About box while it is open.
     QDialog* About() const { return about_; }
+    // A control of the lighting view or a report-rate button, by id; null for another id.
+    QWidget* LightingControlWidget(int id) const;
+    const NamedEvents& Events() const { return events_; }
 
     // KeyButtonView.
     void ShowAssignment(int controlId, const ButtonDescription& description) override;

@@ -13,12 +13,19 @@ namespace tarnix {
 
 namespace {
 
-// The dialog's own texts; they are not in the language files.
-constexpr const char* kChooseUpdater = "请选择正确的更新文件! ";
-constexpr const char* kNoBootMode = "无法进入Boot模式! ";
-constexpr const char* kCannotStart = "无法执行更新文件! ";
-constexpr const char* kBackupWritten = "备份成功!";
-constexpr const char* kBackupFailed = "备份失败,请重新备份!";
+// The text keys of the dialog's messages.
+constexpr const char* kChooseUpdater = "UPDATE_CHOOSE_FILE";
+constexpr const char* kNoBootMode = "UPDATE_NO_BOOT_MODE";
+constexpr const char* kCannotStart = "UPDATE_CANNOT_START";
+constexpr const char* kBackupWritten = "UPDATE_BACKUP_WRITTEN";
+constexpr const char* kBackupFailed = "UPDATE_BACKUP_FAILED";
+
+// The buttons and the text keys of their names.
+constexpr std::pair<int, const char*> kButtonNames[] = {
+    {CTarnix_DlgUpdate::kUpdate, "UPDATE_BUTTON_UPDATE"},
+    {CTarnix_DlgUpdate::kCancelUpdate, "UPDATE_BUTTON_CANCEL"},
+    {CTarnix_DlgUpdate::kOpen, "UPDATE_BUTTON_OPEN"},
+    {CTarnix_DlgUpdate::kBackup, "UPDATE_BUTTON_BACKUP"}};
 
 }  // namespace
 
@@ -40,24 +47,23 @@ int CTarnix_DlgUpdate::Run() {
 
 bool CTarnix_DlgUpdate::OnInitDialog() {
     if (!InitSkin()) return false;
-    if (initialised_) return true;
+    if (!initialised_ && !PlaceControls()) return false;
+    SetTexts(owner_.Texts().GetLanguageIndex());
+    return true;
+}
+
+bool CTarnix_DlgUpdate::PlaceControls() {
     if (!LoadRequiredSurface("update_normal.jpg", normal_) ||
         !LoadRequiredSurface("update_over.jpg", over_)) {
         return false;
     }
     const SurfaceSet set = MakeSurfaceSet(normal_, over_, normal_, normal_, normal_);
-    static constexpr std::tuple<int, const char*, const char*> kButtons[] = {
-        {kUpdate, "CONTROL_UPButton", "更新"},
-        {kCancelUpdate, "CONTROL_CUPButton", "取消更新"},
-        {kOpen, "CONTROL_OPENButton", "Open"},
-        {kBackup, "CONTROL_BACKUPButton", "备份"}};
-    for (const auto& [id, key, text] : kButtons) {
-        CPngButton* button = buttons_.Add(*this, id);
-        PlaceSkinButton(*button, Layout(), "BUTTONINFO", key, set);
-        // The skin's pictures carry the buttons' faces; the text names the button for
-        // accessibility tools.
-        button->setText(QString::fromUtf8(text));
-    }
+    static constexpr std::pair<int, const char*> kButtons[] = {{kUpdate, "CONTROL_UPButton"},
+                                                               {kCancelUpdate, "CONTROL_CUPButton"},
+                                                               {kOpen, "CONTROL_OPENButton"},
+                                                               {kBackup, "CONTROL_BACKUPButton"}};
+    for (const auto& [id, key] : kButtons)
+        PlaceSkinButton(*buttons_.Add(*this, id), Layout(), "BUTTONINFO", key, set);
     label_ = new QLabel(this);
     PlaceControl(*label_, Layout(), "BUTTONINFO", "CONTROL_UPStatic");
     label_->setContentsMargins(8, 0, 8, 0);
@@ -67,6 +73,16 @@ bool CTarnix_DlgUpdate::OnInitDialog() {
     pathBox_->hide();
     initialised_ = true;
     return true;
+}
+
+void CTarnix_DlgUpdate::SetTexts(int languageIndex) {
+    // The skin's pictures carry the buttons' faces; the text names the button for
+    // accessibility tools.
+    for (const auto& [id, key] : kButtonNames) {
+        if (CPngButton* button = Button(id)) {
+            button->setText(QString::fromStdString(owner_.Texts().GetLangText(key, languageIndex)));
+        }
+    }
 }
 
 void CTarnix_DlgUpdate::HandleCommand(int command) {
@@ -145,8 +161,8 @@ void CTarnix_DlgUpdate::Backup() {
     Say(written ? kBackupWritten : kBackupFailed);
 }
 
-void CTarnix_DlgUpdate::Say(const char* text) {
-    owner_.Prompt().ShowMessage(text, PromptButtons::Ok);
+void CTarnix_DlgUpdate::Say(const char* key) {
+    owner_.Prompt().ShowMessage(owner_.Texts().Text(key), PromptButtons::Ok);
 }
 
 }  // namespace tarnix

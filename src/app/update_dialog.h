@@ -33,16 +33,21 @@ class CTarnix_DlgUpdate : public CBaseDialog {
     CTarnix_DlgUpdate(CTarnixDlg& owner, FileChoice updaters, FileChoice archives);
 
     int Run();
+    // Places the dialog at its first opening; the texts are taken anew at each opening.
     bool OnInitDialog();
+    // The button names in the language of `languageIndex`.
+    void SetTexts(int languageIndex);
     void HandleCommand(int command);
     const QString& ChosenPath() const { return chosenPath_; }
     CPngButton* Button(int id) const { return buttons_.Find(id); }
 
   private:
+    bool PlaceControls();
     void Open();
     void Update();
     void Backup();
-    void Say(const char* text);
+    // Shows the message under the text key `key` in the current language.
+    void Say(const char* key);
 
     CTarnixDlg& owner_;
     FileChoice updaters_;

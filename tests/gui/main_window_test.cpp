@@ -1,16 +1,24 @@
 // The main window against tarnix-sim, on a small skin made for the test, with scripted message
 // boxes.
+#include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "app/main_window_controls.h"
@@ -22,6 +30,41 @@
 #include "simulator_process.h"
 
 namespace tarnix {
+
+// Stands in for the desktop's "open" of local files, so that a test sees what would be opened.
+class OpenedFiles : public QObject {
+    Q_OBJECT
+
+  public:
+    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    Q_INVOKABLE void Open(const QUrl& url) { opened.push_back(url.toLocalFile()); }
+    QStringList opened;
+};
+
+// Records the children a window gains while a folder does not exist yet.
+class ChildrenBeforeFolder : public QObject {
+  public:
+    explicit ChildrenBeforeFolder(std::string folder) : folder_(std::move(folder)) {}
+    QSet<QObject*> added;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded && !std::filesystem::exists(folder_)) {
+            added.insert(static_cast<QChildEvent*>(event)->child());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::string folder_;
+};
+
+// The lighting labels and the key of their text in the "LIGHT" section.
+constexpr std::pair<int, const char*> kLightingLabels[] = {
+    {1204, "Usb"},    {1171, "Deng"},  {1172, "Light"}, {1148, "FX"},
+    {1166, "Speed"},  {1151, "Color"}, {1154, "Color"}, {1159, "Color"},
+    {1161, "JColor"}, {1173, "DC"},    {1176, "DC"},    {1163, "Tool"}};
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -77,16 +120,21 @@ class MainWindowTest : public QObject {
 
     bool ended_ = false;  // the program asked to end at once
 
-    std::unique_ptr<Program> Start(const testing::SimulatorProcess& sim, bool quietly) {
+    // `dataName` names the per-user data folder; `beforeInit` sees the window before it
+    // initialises.
+    std::unique_ptr<Program> Start(const testing::SimulatorProcess& sim, bool quietly,
+                                   const std::string& dataName = "data",
+                                   const std::function<void(CTarnixDlg&)>& beforeInit = {}) {
         auto program = std::make_unique<Program>(Folder());
         MainWindowServices services{program->paths,  program->settings, program->language,
-                                    program->prompt, sim.Roots(),       Folder() + "data/",
+                                    program->prompt, sim.Roots(),       Folder() + dataName + "/",
                                     quietly};
         services.fileChoice = {[this](QWidget*, const QString&) { return chosen_; },
                                [this](QWidget*, const QString&) { return chosen_; }};
         services.updaterChoice = services.fileChoice;
         services.endProgram = [this] { ended_ = true; };
         program->window = std::make_unique<CTarnixDlg>(services);
+        if (beforeInit) beforeInit(*program->window);
         if (!program->window->OnInitDialog()) return nullptr;
         return program;
     }
@@ -105,6 +153,9 @@ class MainWindowTest : public QObject {
         qputenv("XDG_RUNTIME_DIR", folder_.path().toUtf8());
         WriteSkin();
     }
+
+    // Every test starts in English, whatever a failed one left.
+    void init() { Program(Folder()).language.SetLanguageId(1033); }
 
     void withoutTheKeyboardOpenAnswersThatNoneIsConnected() {
         testing::SimulatorProcess sim({"--unplugged"});
@@ -132,10 +183,34 @@ class MainWindowTest : public QObject {
     void aQuietStartStaysHidden() {
         testing::SimulatorProcess sim;
         auto program = Start(sim, true);
-        QVERIFY(program);
-        QTRY_VERIFY(program->window->Link().State().devicePresent);
-        QTest::qWait(300);
+        QVERIFY(program && Loaded(*program));
+        // The first connection's 'OPEN' is posted before this flag is set, so it is handled
+        // before anything posted afterwards.
+        QTRY_VERIFY(program->window->Link().State().firstConnectionHandled.load());
+        QVERIFY(HandledPostedMessages(*program->window));
         QVERIFY(!program->window->isVisible());
+    }
+
+    void atStartNothingIsPendingAndApplyIsDisabled() {
+        testing::SimulatorProcess sim({"--unplugged"});
+        auto program = Start(sim, true);
+        QVERIFY(program);
+        QVERIFY(!program->window->PendingChanges());
+        QVERIFY(!program->window->Button(control::kApply)->isEnabled());
+    }
+
+    void theDataFolderExistsBeforeTheLightingControlsAreMade() {
+        testing::SimulatorProcess sim({"--unplugged"});
+        ChildrenBeforeFolder watcher(Folder() + "fresh-data/");
+        auto program = Start(sim, true, "fresh-data",
+                             [&](CTarnixDlg& window) { window.installEventFilter(&watcher); });
+        QVERIFY(program);
+        QVERIFY2(!watcher.added.isEmpty(), "the folder was missing when the window started");
+        for (const LightingControl& control : kLightingControls) {
+            QWidget* widget = program->window->LightingControlWidget(control.id);
+            QVERIFY(widget != nullptr);
+            QVERIFY2(!watcher.added.contains(widget), control.layoutKey);
+        }
     }
 
     void messagesWithAWrongTagAreIgnored() {
@@ -166,34 +241,54 @@ class MainWindowTest : public QObject {
         testing::SimulatorProcess sim;
         auto program = Start(sim, false);
         QVERIFY(program);
-        QTRY_VERIFY_WITH_TIMEOUT(program->window->isVisible(), 10000);
+        CTarnixDlg& window = *program->window;
+        QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), 10000);
+        // The keys reach the focused child first, which passes them on to the window.
+        QComboBox& list = window.LanguageList();
+        list.setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&list));
         for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-            QTest::keyClick(program->window.get(), key);
-            QVERIFY(program->window->isVisible());
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QVERIFY(window.isVisible());
+            QCOMPARE(list.currentIndex(), 0);
         }
     }
 
     void applyWithoutChangesWritesNothing() {
         testing::SimulatorProcess sim;
         auto program = Start(sim, true);
-        QVERIFY(program);
-        QTRY_VERIFY(program->window->Link().State().devicePresent);
-        QTest::qWait(500);  // the load after connecting is over
+        QVERIFY(program && Loaded(*program));
         sim.ClearRequests();
-        program->window->HandleCommand(control::kApply);
-        QTest::qWait(200);
+        program->window->HandleCommand(control::kApply);  // returns when any write is over
         QVERIFY(sim.Requests().empty());
+    }
+
+    void theTestCommandSendsCommand13() {
+        testing::SimulatorProcess sim;
+        auto program = Start(sim, true);
+        QVERIFY(program && Loaded(*program));
+        sim.ClearRequests();
+        program->window->HandleCommand(control::kTest);
+        QCOMPARE(Commands(sim), std::vector<int>{13});
     }
 
     void killEndsTheProgram() {
         testing::SimulatorProcess sim({"--unplugged"});
         auto program = Start(sim, true);
         QVERIFY(program);
+        CTarnixDlg& window = *program->window;
+        QVERIFY(window.Events().Holds(1) && window.Events().Holds(NamedEvents::kCount));
         bool exited = false;
-        connect(program->window.get(), &CTarnixDlg::Exited, this, [&] { exited = true; });
-        QCOMPARE(program->window->HandleMessage(kMsgKill, kTagKill, 0), std::intptr_t{1});
+        connect(&window, &CTarnixDlg::Exited, this, [&] { exited = true; });
+        QCOMPARE(window.HandleMessage(kMsgKill, kTagKill, 0), std::intptr_t{1});
         QVERIFY(exited);
-        QVERIFY(!program->window->Tray().Created());
+        for (int number = 1; number <= NamedEvents::kCount; ++number)
+            QVERIFY2(!window.Events().Holds(number), qPrintable(QString::number(number)));
+        // The device threads and other instances no longer reach the window: an 'OPEN' would
+        // otherwise answer that no keyboard is connected.
+        QCOMPARE(window.Sink().SendMessage(kMsgOpen, kTagOpen, 0), std::intptr_t{0});
+        QVERIFY(program->prompt.Shown().empty());
+        QVERIFY(!window.isVisible());
     }
 
     // Waits until the keyboard was found and its configuration loaded.
@@ -211,6 +306,13 @@ class MainWindowTest : public QObject {
     }
     static bool Has(const std::vector<int>& commands, int command) {
         return std::find(commands.begin(), commands.end(), command) != commands.end();
+    }
+    // Waits until everything posted to the window so far has been handled.
+    static bool HandledPostedMessages(QObject& window) {
+        auto handled = std::make_shared<bool>(false);
+        QMetaObject::invokeMethod(
+            &window, [handled] { *handled = true; }, Qt::QueuedConnection);
+        return QTest::qWaitFor([&] { return *handled; });
     }
 
   private slots:
@@ -320,13 +422,13 @@ class MainWindowTest : public QObject {
         CTarnix_DlgUpdate& dialog = program->window->UpdateDialog();
         QVERIFY(dialog.OnInitDialog());
         dialog.HandleCommand(CTarnix_DlgUpdate::kUpdate);
-        QCOMPARE(program->prompt.Shown().back(), std::string("请选择正确的更新文件! "));
+        QCOMPARE(program->prompt.Shown().back(), program->language.Text("UPDATE_CHOOSE_FILE"));
 
         chosen_ = QStringLiteral("/bin/true");
         dialog.HandleCommand(CTarnix_DlgUpdate::kOpen);
         QCOMPARE(dialog.ChosenPath(), chosen_);
         dialog.HandleCommand(CTarnix_DlgUpdate::kUpdate);
-        QCOMPARE(program->prompt.Shown().back(), std::string("无法进入Boot模式! "));
+        QCOMPARE(program->prompt.Shown().back(), program->language.Text("UPDATE_NO_BOOT_MODE"));
         QVERIFY2(
             std::filesystem::exists(CTarnix_DlgUpdate::AutomaticBackupPath(Folder() + "data/")),
             "the configuration was saved before the attempt");
@@ -365,6 +467,53 @@ class MainWindowTest : public QObject {
                  QString::fromStdString(program->language.Text("LANG_ABOUT_TITLE")));
     }
 
+    void f1OpensTheHelpFromTheWindowAndFromTheAboutBox() {
+        testing::SimulatorProcess sim({"--unplugged"});
+        auto program = Start(sim, true);
+        QVERIFY(program);
+        const QString help = QString::fromStdString(program->paths.helpFolder + "index.html");
+        OpenedFiles files;
+        QTest::keyClick(program->window.get(), Qt::Key_F1);
+        QCOMPARE(files.opened, QStringList{help});
+        program->window->HandleCommand(command::kAbout);
+        QTest::keyClick(program->window->About(), Qt::Key_F1);
+        QCOMPARE(files.opened, (QStringList{help, help}));
+        QVERIFY(program->window->About() != nullptr);
+    }
+
+    void theDialogsShowTheirTextsInTheUsersLanguage() {
+        testing::SimulatorProcess sim({"--unplugged"});
+        auto program = Start(sim, true);
+        QVERIFY(program);
+        for (const int index : {1, 0}) {
+            program->language.SetLanguageId(kLanguageTable[static_cast<std::size_t>(index)].id);
+            const auto text = [&](const char* key) {
+                return QString::fromStdString(program->language.GetLangText(key, index));
+            };
+            CTarnix_DlgProfile& manager = program->window->ProfileManager();
+            QVERIFY(manager.OnInitDialog());
+            QTreeWidgetItem* header = manager.List().headerItem();
+            QCOMPARE(header->text(0), text("PROFILE_LIST_ACTIVE"));
+            QCOMPARE(header->text(1), text("PROFILE_LIST_NAME"));
+            QCOMPARE(header->text(2), text("PROFILE_LIST_PATH"));
+            manager.HandleCommand(2);
+
+            CTarnix_DlgUpdate& update = program->window->UpdateDialog();
+            QVERIFY(update.OnInitDialog());
+            const std::pair<int, const char*> kButtons[] = {
+                {CTarnix_DlgUpdate::kUpdate, "UPDATE_BUTTON_UPDATE"},
+                {CTarnix_DlgUpdate::kCancelUpdate, "UPDATE_BUTTON_CANCEL"},
+                {CTarnix_DlgUpdate::kOpen, "UPDATE_BUTTON_OPEN"},
+                {CTarnix_DlgUpdate::kBackup, "UPDATE_BUTTON_BACKUP"}};
+            for (const auto& [id, key] : kButtons)
+                QCOMPARE(update.Button(id)->text(), text(key));
+            update.HandleCommand(CTarnix_DlgUpdate::kCancelUpdate);
+            update.HandleCommand(CTarnix_DlgUpdate::kUpdate);
+            QCOMPARE(QString::fromStdString(program->prompt.Shown().back()),
+                     text("UPDATE_CHOOSE_FILE"));
+        }
+    }
+
     void choosingGermanRelabelsTheWindowAndTheAboutBox() {
         testing::SimulatorProcess sim({"--unplugged"});
         auto program = Start(sim, true);
@@ -382,6 +531,13 @@ class MainWindowTest : public QObject {
         QCOMPARE(program->language.GetLanguageId(), 1031u);
         QCOMPARE(window.Button(control::kApply)->text(), german("PROFILE_APPLY"));
         QCOMPARE(window.About()->windowTitle(), german("LANG_ABOUT_TITLE"));
+        for (const auto& [id, key] : kLightingLabels) {
+            auto* label = qobject_cast<QLabel*>(window.LightingControlWidget(id));
+            QVERIFY2(label != nullptr, key);
+            QCOMPARE(label->text(),
+                     QString::fromStdString(program->language.GetLangLightText(key, 1)));
+            QVERIFY2(label->isHidden(), "shown only with the lighting view");
+        }
         QCOMPARE(list.itemText(1), german("GERMAN_7"));
         program->language.SetLanguageId(1033);
     }
@@ -470,17 +626,32 @@ class MainWindowTest : public QObject {
         QCOMPARE(failed, picture);
     }
 
-    void unplugClosesOpenDialogs() {
+    void unplugClosesOpenDialogsWithinAPollButNotTheUpdateDialog() {
         testing::SimulatorProcess sim;
         auto program = Start(sim, true);
         QVERIFY(program && Loaded(*program));
-        CTarnix_DlgProfile& manager = program->window->ProfileManager();
+        CTarnixDlg& window = *program->window;
+        CTarnix_DlgProfile& manager = window.ProfileManager();
         QVERIFY(manager.OnInitDialog());
         manager.show();
-        QVERIFY(manager.isVisible());
+        window.HandleCommand(command::kAbout);
+        const QPointer<QDialog> about = window.About();
+        CTarnix_DlgUpdate& update = window.UpdateDialog();
+        QVERIFY(update.OnInitDialog());
+        update.show();
+        QVERIFY(manager.isVisible() && about && update.isVisible());
+
         sim.Control("unplug");
-        QTRY_VERIFY(!manager.isVisible());
-        QTRY_VERIFY(!program->window->Link().State().devicePresent.load());
+        QElapsedTimer sinceUnplug;
+        sinceUnplug.start();
+        QVERIFY(QTest::qWaitFor([&] { return !manager.isVisible(); }, 5000));
+        // Presence is polled every 100 ms; the rest is slack for a loaded machine.
+        const qint64 noticedMs = sinceUnplug.elapsed();
+        qInfo("the closed keyboard was noticed after %lld ms", static_cast<long long>(noticedMs));
+        QVERIFY2(noticedMs <= 400, qPrintable(QStringLiteral("after %1 ms").arg(noticedMs)));
+        QVERIFY(!window.Link().State().devicePresent.load());
+        QTRY_VERIFY(about.isNull());
+        QVERIFY2(update.isVisible(), "the update sends the keyboard away on purpose");
     }
 };
 

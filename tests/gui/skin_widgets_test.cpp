@@ -11,6 +11,7 @@
 #include "ui/skin/base_dialog.h"
 #include "ui/skin/png_button.h"
 #include "ui/skin/skin_placement.h"
+#include "ui/tray/tray_icon.h"
 
 namespace tarnix {
 
@@ -137,6 +138,29 @@ class SkinWidgetsTest : public QObject {
         ExposedDialog other(102, nullptr, WriteLayout("[SCREEN]\nMain=none.jpg\n"), Folder());
         QVERIFY(!other.InitSkin());
         QCOMPARE(failed, Folder() + "none.jpg");
+    }
+
+    // An autostart can run before the desktop's panel: the icon shows once a host appears, with
+    // the picture and tip it was given meanwhile.
+    void theTrayIconAppearsWhenANotificationAreaComesLater() {
+        bool hostThere = false;
+        CTrayIcon tray(nullptr, [&] { return hostThere; });
+        QPixmap first(16, 16);
+        first.fill(Qt::red);
+        QPixmap later(16, 16);
+        later.fill(Qt::green);
+        QVERIFY(!tray.Create(QStringLiteral("tip"), QIcon(first)));
+        QVERIFY(!tray.Created());
+        const QIcon present(later);
+        tray.SetIcon(present);
+        tray.SetTip(QStringLiteral("keyboard"));
+        hostThere = true;
+        QTRY_VERIFY(tray.Created());
+        QVERIFY(tray.Visible());
+        QCOMPARE(tray.ShownIcon().cacheKey(), present.cacheKey());
+        QCOMPARE(tray.Tip(), QStringLiteral("keyboard"));
+        tray.Delete();
+        QVERIFY(!tray.Visible());
     }
 };
 

@@ -114,6 +114,18 @@ constexpr std::string_view kInterfaceTextKeys[] = {
     "PROFILE_TIP",
     "PROFILE_SELECT_PROMPT",
     "PROFILE_SEELCT_PROMPT2",
+    "PROFILE_LIST_ACTIVE",
+    "PROFILE_LIST_NAME",
+    "PROFILE_LIST_PATH",
+    "UPDATE_BUTTON_UPDATE",
+    "UPDATE_BUTTON_CANCEL",
+    "UPDATE_BUTTON_OPEN",
+    "UPDATE_BUTTON_BACKUP",
+    "UPDATE_CHOOSE_FILE",
+    "UPDATE_NO_BOOT_MODE",
+    "UPDATE_CANNOT_START",
+    "UPDATE_BACKUP_WRITTEN",
+    "UPDATE_BACKUP_FAILED",
 };
 constexpr std::string_view kLightKeys[] = {"Usb",   "Deng",   "Light", "FX",  "Speed",
                                            "Color", "JColor", "DC",    "Tool"};

@@ -2,13 +2,16 @@
 
 namespace tarnix {
 
-CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent) {
+CTrayIcon::CTrayIcon(QObject* parent, std::function<bool()> hostAvailable)
+    : QObject(parent), hostAvailable_(std::move(hostAvailable)) {
     connect(&tray_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason why) {
                 if (why == QSystemTrayIcon::DoubleClick) DoubleClicked();
             });
     connect(&menu_, &QMenu::aboutToShow, this, &CTrayIcon::PrepareMenu);
     tray_.setContextMenu(&menu_);
+    hostPoll_.setInterval(kHostPollMs);
+    connect(&hostPoll_, &QTimer::timeout, this, &CTrayIcon::ShowWhenHostThere);
 }
 
 CTrayIcon::~CTrayIcon() {
@@ -27,16 +30,25 @@ void CTrayIcon::SetMenuCommands(const std::vector<int>& commands) {
 }
 
 bool CTrayIcon::Create(const QString& tip, const QIcon& icon) {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
     tray_.setIcon(icon);
     SetTip(tip);
+    wanted_ = true;
+    if (ShowWhenHostThere()) return true;
+    hostPoll_.start();
+    return false;
+}
+
+bool CTrayIcon::ShowWhenHostThere() {
+    if (!wanted_ || !hostAvailable_()) return false;
+    hostPoll_.stop();
     tray_.show();
     created_ = true;
     return true;
 }
 
 void CTrayIcon::SetIcon(const QIcon& icon) {
-    if (created_) tray_.setIcon(icon);
+    // Kept while the icon waits for a host, so that it shows the current state when it appears.
+    tray_.setIcon(icon);
 }
 
 void CTrayIcon::SetTip(const QString& tip) {
@@ -44,6 +56,8 @@ void CTrayIcon::SetTip(const QString& tip) {
 }
 
 void CTrayIcon::Delete() {
+    wanted_ = false;
+    hostPoll_.stop();
     if (!created_) return;
     tray_.hide();
     created_ = false;

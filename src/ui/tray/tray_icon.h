@@ -1,13 +1,15 @@
 // The program's icon in the notification area: a picture, a tooltip (127 characters at most), a
 // menu relabelled just before it shows, and a default command for a double click. Chosen
-// commands go to the owner's command handler. Without a notification area the icon is simply
-// not created and every operation does nothing.
+// commands go to the owner's command handler. Without a notification area (an autostart that
+// runs before the desktop's panel) the icon waits: the host is looked for every second and the
+// icon shows, with the picture and tip it was given meanwhile, as soon as one is there.
 #pragma once
 
 #include <QIcon>
 #include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <functional>
 #include <vector>
 
@@ -18,8 +20,11 @@ class CTrayIcon : public QObject {
 
   public:
     static constexpr int kMaxTipChars = 127;
+    static constexpr int kHostPollMs = 1000;
 
-    explicit CTrayIcon(QObject* parent = nullptr);
+    // `hostAvailable` tells whether the desktop has a notification area now.
+    explicit CTrayIcon(QObject* parent = nullptr, std::function<bool()> hostAvailable =
+                                                      &QSystemTrayIcon::isSystemTrayAvailable);
     ~CTrayIcon() override;
 
     // The menu's items by command, in order; their texts come from the preparation callback.
@@ -29,12 +34,15 @@ class CTrayIcon : public QObject {
     void SetMenuPreparation(std::function<void(QMenu&)> prepare) { prepare_ = std::move(prepare); }
     void SetCommandHandler(std::function<void(int)> handler) { handler_ = std::move(handler); }
 
-    // Shows the icon; false when the desktop has no notification area.
+    // Shows the icon; false when the desktop has no notification area yet (it shows later).
     bool Create(const QString& tip, const QIcon& icon);
     void SetIcon(const QIcon& icon);
     void SetTip(const QString& tip);
     void Delete();
     bool Created() const { return created_; }
+    bool Visible() const { return tray_.isVisible(); }
+    QIcon ShownIcon() const { return tray_.icon(); }
+    QString Tip() const { return tray_.toolTip(); }
 
     QMenu& Menu() { return menu_; }
     // What a double click does; public so that tests can click without a desktop.
@@ -44,9 +52,13 @@ class CTrayIcon : public QObject {
 
   private:
     int DoubleClickCommand() const;
+    bool ShowWhenHostThere();
 
+    std::function<bool()> hostAvailable_;
     QSystemTrayIcon tray_;
     QMenu menu_;
+    QTimer hostPoll_;
+    bool wanted_ = false;  // created and not deleted since
     bool created_ = false;
     int defaultCommand_ = 0;
     std::function<void(QMenu&)> prepare_;
