@@ -596,7 +596,8 @@ class MainWindowTest : public QObject {
 
         // The automatic backup before a firmware update: its place is taken by a folder.
         const std::string automatic = CTarnix_DlgUpdate::AutomaticBackupPath(Folder() + "data/");
-        std::filesystem::create_directories(automatic);
+        std::filesystem::remove(automatic);  // an earlier test's backup
+        QVERIFY(std::filesystem::create_directories(automatic));
         CTarnix_DlgUpdate& dialog = program->window->UpdateDialog();
         QVERIFY(dialog.OnInitDialog());
         chosen_ = QStringLiteral("/bin/true");
