@@ -5,6 +5,8 @@
 #include <QSocketNotifier>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,11 +21,6 @@
 namespace {
 
 using namespace tarnix;
-
-// Hands the request to a running instance; true when one took it.
-bool HandOver(const InstanceRequest& request) {
-    return SendInstanceRequest(InstanceSocketPath(), request);
-}
 
 InstanceRequest OpenOrCommand(const StartOptions& options) {
     if (options.command) return {InstanceRequestKind::Command, *options.command};
@@ -55,19 +52,31 @@ int main(int argc, char** argv) {
         std::printf("tarnix %s\n", TARNIX_VERSION);
         return 0;
     }
-    if (options->kill && HandOver({InstanceRequestKind::Kill, 0})) return 0;
+    // The socket and the keyboard's lock live in the runtime folder; one that another user could
+    // have made would let that user hold our locks or answer our starts, so the program stops.
+    std::string folderError;
+    const std::optional<std::string> socketPath = InstanceSocketPath(folderError);
+    if (!socketPath) {
+        std::fprintf(stderr,
+                     "tarnix: %s\nThe runtime folder must be a folder of your own that no one "
+                     "else may enter; set XDG_RUNTIME_DIR to such a folder.\n",
+                     folderError.c_str());
+        return 1;
+    }
+    if (options->kill && SendInstanceRequest(*socketPath, {InstanceRequestKind::Kill, 0})) return 0;
 
-    InstanceServer instance(InstanceSocketPath());
+    InstanceServer instance(*socketPath);
     switch (instance.ClaimInstance()) {
         case InstanceServer::Claim::AnotherRuns:
-            if (!HandOver(OpenOrCommand(*options))) {
+            if (!SendInstanceRequest(*socketPath, OpenOrCommand(*options))) {
                 std::fprintf(stderr, "tarnix: another instance runs but did not answer\n");
+                return 1;
             }
             return 0;
         case InstanceServer::Claim::Failed:
             std::fprintf(stderr,
                          "tarnix: cannot listen on %s; later starts cannot reach this one\n",
-                         InstanceSocketPath().c_str());
+                         socketPath->c_str());
             break;
         case InstanceServer::Claim::Claimed:
             break;
@@ -86,22 +95,24 @@ int main(int argc, char** argv) {
     QObject::connect(&window, &CTarnixDlg::Exited, &app, &QApplication::quit);
     if (!window.OnInitDialog()) return 0;
 
+    // Requests are read as they arrive, never waited for: a start that connects and sends
+    // nothing cannot hold up the window.
     QSocketNotifier requests(QSocketNotifier::Read);
-    if (instance.ListenFd() >= 0) requests.setSocket(instance.ListenFd());
-    requests.setEnabled(instance.ListenFd() >= 0);
+    if (instance.EventFd() >= 0) requests.setSocket(instance.EventFd());
+    requests.setEnabled(instance.EventFd() >= 0);
     QObject::connect(&requests, &QSocketNotifier::activated, &window, [&] {
-        const auto request = instance.AcceptRequest();
-        if (!request) return;
-        switch (request->kind) {
-            case InstanceRequestKind::Open:
-                window.HandleMessage(kMsgOpen, kTagOpen, 0);
-                break;
-            case InstanceRequestKind::Kill:
-                window.HandleMessage(kMsgKill, kTagKill, 0);
-                break;
-            case InstanceRequestKind::Command:
-                window.HandleCommand(request->command);
-                break;
+        for (const InstanceRequest& request : instance.TakeRequests()) {
+            switch (request.kind) {
+                case InstanceRequestKind::Open:
+                    window.HandleMessage(kMsgOpen, kTagOpen, 0);
+                    break;
+                case InstanceRequestKind::Kill:
+                    window.HandleMessage(kMsgKill, kTagKill, 0);
+                    break;
+                case InstanceRequestKind::Command:
+                    window.HandleCommand(request.command);
+                    break;
+            }
         }
     });
     if (options->command) window.HandleCommand(*options->command);

@@ -46,10 +46,9 @@ std::optional<StartOptions> ParseStartOptions(std::span<const std::string_view> 
                 error = "--command needs a number from 0 to 65535";
                 return std::nullopt;
             }
-        } else {
-            error = "unknown argument '" + std::string(word) + "'";
-            return std::nullopt;
         }
+        // Anything else is someone else's: a desktop session restore ("-session ID"), Qt's own
+        // options ("-platform", "-style", ...) which Qt reads, or a word we do not know.
     }
     return options;
 }
@@ -60,7 +59,9 @@ std::string StartUsage() {
            "  /Start, --start   start quietly: the window stays hidden when the keyboard is found\n"
            "  /Kill, --kill     end the running instance\n"
            "  --command N       hand command N to the running instance (32780: firmware update)\n"
-           "Starting the program again opens the window of the running instance.\n";
+           "Starting the program again opens the window of the running instance. Other\n"
+           "arguments (Qt's own, such as -platform or -style, or a desktop session's -session)\n"
+           "are left to Qt and the desktop.\n";
 }
 
 }  // namespace tarnix

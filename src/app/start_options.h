@@ -1,6 +1,7 @@
 // The program's command line: "/Kill" and "/Start" in any letter case (also "--kill" and
 // "--start"), "--command N" to hand a command number to the running instance, "--help" and
-// "--version". Pure: the words in, the options out.
+// "--version". Every other word is left alone: it may be Qt's own option or a desktop session's.
+// Pure: the words in, the options out.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,7 @@ struct StartOptions {
     std::optional<std::uint16_t> command;  // e.g. 32780: the firmware update dialog
 };
 
-// The options, or none with `error` naming the word that was not understood.
+// The options, or none with `error` when "--command" lacks its number.
 std::optional<StartOptions> ParseStartOptions(std::span<const std::string_view> words,
                                               std::string& error);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "platform/paths.h"
 
 namespace tarnix {
 namespace {
@@ -116,6 +117,16 @@ int main(int argc, char** argv) {
         if (WantsHelp(arguments)) {
             std::fputs(command.help.data(), stdout);
             return kExitOk;
+        }
+        // The keyboard's lock lives in the runtime folder; in one that another user could have
+        // made, that user could hold the lock and every exchange would fail.
+        std::string folderError;
+        if (!RuntimeFolder(folderError)) {
+            std::fprintf(stderr,
+                         "tarnixctl: %s\nThe runtime folder must be a folder of your own that no "
+                         "one else may enter; set XDG_RUNTIME_DIR to such a folder.\n",
+                         folderError.c_str());
+            return kExitFailed;
         }
         CliEnvironment environment;
         return command.run(environment, arguments);

@@ -1,7 +1,10 @@
 #include "device/device_link.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <optional>
 #include <thread>
 
 namespace tarnix {
@@ -49,11 +52,27 @@ DeviceLink::DeviceLink(HidRoots roots) : roots_(roots), commandDevice_(std::move
 
 bool DeviceLink::LockOutOtherProcesses() {
     if (!processLock_ || processLockNode_ != commandDevice_.Path()) {
+        std::string error;
+        const std::optional<std::string> file =
+            InterprocessLock::LockFileFor(commandDevice_.Path(), error);
+        if (!file) {
+            ReportLockProblem(error);
+            return false;
+        }
         processLockNode_ = commandDevice_.Path();
-        processLock_ =
-            std::make_unique<InterprocessLock>(InterprocessLock::LockFileFor(processLockNode_));
+        processLock_ = std::make_unique<InterprocessLock>(*file);
     }
-    return processLock_->Acquire(kOtherProcessWait);
+    if (processLock_->Acquire(kOtherProcessWait)) return true;
+    if (!processLock_->Problem().empty()) ReportLockProblem(processLock_->Problem());
+    return false;
+}
+
+void DeviceLink::ReportLockProblem(const std::string& problem) {
+    // Said once per lock, not on every exchange that fails because of it.
+    if (problem == reportedLockProblem_) return;
+    reportedLockProblem_ = problem;
+    std::fprintf(stderr, "%s: %s; the keyboard cannot be reached\n", program_invocation_short_name,
+                 problem.c_str());
 }
 
 void DeviceLink::DiscardWaitingReports() {

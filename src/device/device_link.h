@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 
 #include "device/command_report.h"
 #include "device/device_state.h"
@@ -76,7 +77,10 @@ class DeviceLink {
     void DiscardWaitingReports();
     // Takes the lock that keeps other processes off the keyboard for one exchange; the caller
     // holds DeviceLock.
+    // False also when the lock cannot be had at all (no private runtime folder, a lock file that
+    // cannot be opened); that is said on standard error, once per cause.
     bool LockOutOtherProcesses();
+    void ReportLockProblem(const std::string& problem);
 
     HidRoots roots_;
     HidDevice commandDevice_;
@@ -85,6 +89,7 @@ class DeviceLink {
     ExchangeTimeouts timeouts_;
     std::unique_ptr<InterprocessLock> processLock_;
     std::string processLockNode_;
+    std::string reportedLockProblem_;
 };
 
 }  // namespace tarnix

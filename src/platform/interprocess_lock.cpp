@@ -7,22 +7,22 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <thread>
 
+#include "platform/paths.h"
+
 namespace tarnix {
 
-std::string InterprocessLock::LockFileFor(const std::string& nodePath) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string folder = runtime != nullptr && runtime[0] == '/'
-                                   ? runtime
-                                   : "/tmp/tarnix-" + std::to_string(::getuid());
+std::optional<std::string> InterprocessLock::LockFileFor(const std::string& nodePath,
+                                                         std::string& error) {
+    const std::optional<std::string> folder = RuntimeFolder(error);
+    if (!folder) return std::nullopt;
     char name[64];
     std::snprintf(name, sizeof name, "/tarnix-device-%016zx.lock",
                   std::hash<std::string>{}(nodePath));
-    if (folder.starts_with("/tmp/tarnix-")) ::mkdir(folder.c_str(), 0700);
-    return folder + name;
+    return *folder + name;
 }
 
 InterprocessLock::InterprocessLock(std::string lockFile) : lockFile_(std::move(lockFile)) {}
@@ -33,8 +33,14 @@ InterprocessLock::~InterprocessLock() {
 }
 
 bool InterprocessLock::Acquire(std::chrono::milliseconds timeout) {
-    if (fd_ < 0) fd_ = ::open(lockFile_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0) return false;
+    if (fd_ < 0) {
+        fd_ = ::open(lockFile_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ < 0) {
+            problem_ = "cannot open the lock file " + lockFile_ + ": " + std::strerror(errno);
+            return false;
+        }
+        problem_.clear();
+    }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR) return false;

@@ -1,16 +1,18 @@
-// An advisory lock shared by the processes of one user (flock on a file in $XDG_RUNTIME_DIR),
-// so that the program and tarnixctl never interleave their exchanges with the keyboard.
+// An advisory lock shared by the processes of one user (flock on a file in the user's runtime
+// folder), so that the program and tarnixctl never interleave their exchanges with the keyboard.
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace tarnix {
 
 class InterprocessLock {
   public:
-    // The lock for one device node; its file lives in $XDG_RUNTIME_DIR (or /tmp when unset).
-    static std::string LockFileFor(const std::string& nodePath);
+    // The lock file for one device node in the runtime folder (RuntimeFolder()); none, with
+    // `error` saying why, when that folder is unusable.
+    static std::optional<std::string> LockFileFor(const std::string& nodePath, std::string& error);
 
     explicit InterprocessLock(std::string lockFile);
     ~InterprocessLock();
@@ -18,12 +20,15 @@ class InterprocessLock {
     InterprocessLock& operator=(const InterprocessLock&) = delete;
 
     // Waits up to `timeout` for the lock; false when another process kept it that long or the
-    // lock file cannot be opened.
+    // lock file cannot be opened (Problem() then says why).
     bool Acquire(std::chrono::milliseconds timeout);
     void Release();
+    // Why the lock cannot be had at all (the file cannot be opened); empty otherwise.
+    const std::string& Problem() const { return problem_; }
 
   private:
     std::string lockFile_;
+    std::string problem_;
     int fd_ = -1;
     bool held_ = false;
 };

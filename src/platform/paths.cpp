@@ -1,9 +1,13 @@
 #include "platform/paths.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -50,6 +54,49 @@ std::string XdgConfigHome() {
 
 std::string UserDataFolder() {
     return XdgDataHome() + "/Orvane";
+}
+
+bool CheckPrivateFolder(const std::string& folder, bool create, std::string& error) {
+    if (create && ::mkdir(folder.c_str(), 0700) == 0) {
+        ::chmod(folder.c_str(), 0700);  // whatever the umask took away
+    } else if (create && errno != EEXIST) {
+        error = "cannot create the folder " + folder + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0) {
+        error = "cannot use the folder " + folder + ": " + std::strerror(errno);
+        return false;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        error = folder + " is a symbolic link, not a folder of its own";
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        error = folder + " is not a folder";
+        return false;
+    }
+    if (st.st_uid != ::getuid()) {
+        error = folder + " belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+        return false;
+    }
+    if ((st.st_mode & 077) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        error = folder + " is open to other users (mode " + mode + ", 0700 is needed)";
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> RuntimeFolder(std::string& error) {
+    std::string runtime = AbsoluteEnv("XDG_RUNTIME_DIR");
+    while (runtime.size() > 1 && runtime.back() == '/')
+        runtime.pop_back();
+    const bool fallback = runtime.empty();
+    const std::string folder = fallback ? "/tmp/tarnix-" + std::to_string(::getuid()) : runtime;
+    if (!CheckPrivateFolder(folder, fallback, error)) return std::nullopt;
+    return folder;
 }
 
 std::string ExecutablePath() {

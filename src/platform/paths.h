@@ -2,6 +2,7 @@
 // program folder with the files that ship beside the program.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace tarnix {
@@ -13,6 +14,17 @@ std::string XdgConfigHome();
 
 // The per-user data folder: XdgDataHome() + "/Orvane".
 std::string UserDataFolder();
+
+// The folder for this user's sockets and lock files: $XDG_RUNTIME_DIR, or /tmp/tarnix-<uid>
+// (created when missing) when that is unset or not absolute. None, with `error` saying why, when
+// it is not this user's private folder (CheckPrivateFolder): another local user who owned it
+// could hold our locks or answer our hand-over.
+std::optional<std::string> RuntimeFolder(std::string& error);
+
+// True when `folder` is a folder (a symbolic link is refused) owned by this user that no one
+// else may read, write or enter; with `create`, a missing folder is made with mode 0700.
+// Otherwise false with `error` naming the folder and what is wrong with it.
+bool CheckPrivateFolder(const std::string& folder, bool create, std::string& error);
 
 // The full path of the running executable (empty when it cannot be found).
 std::string ExecutablePath();

@@ -6,7 +6,9 @@
 
 #include "device/device_link.h"
 #include "device/interface_match.h"
+#include "scoped_env.h"
 #include "simulator_process.h"
+#include "temp_folder.h"
 #include "wait_until.h"
 
 namespace tarnix {
@@ -51,6 +53,29 @@ TEST_F(DeviceLinkE2e, NothingIsSentWithoutAKeyboard) {
     EXPECT_EQ(link_.DevWriteMacroImage({}), kDevOk) << "nothing to send";
     EXPECT_EQ(link_.DevEnterBootMode(), kDevNoReply);
     EXPECT_TRUE(sim_.Requests().empty());
+}
+
+TEST_F(DeviceLinkE2e, ALockThatCannotBeHadIsSaidOnceAndNothingIsSent) {
+    testing::TempFolder runtime;
+    testing::ScopedEnv env;
+    env.Set("XDG_RUNTIME_DIR", runtime.Folder());
+    std::string error;
+    const std::optional<std::string> lockFile =
+        InterprocessLock::LockFileFor(link_.CommandDevice().Path(), error);
+    ASSERT_TRUE(lockFile) << error;
+    std::filesystem::create_directory(*lockFile);  // in the way of the lock file
+
+    ::testing::internal::CaptureStderr();
+    StatusBlock status{};
+    EXPECT_EQ(link_.DevReadStatus(status), kDevWriteFailed);
+    EXPECT_EQ(link_.DevReadStatus(status), kDevWriteFailed);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("cannot open the lock file " + *lockFile), std::string::npos) << said;
+    EXPECT_EQ(said.find("lock file"), said.rfind("lock file")) << "said once: " << said;
+    EXPECT_TRUE(sim_.Requests().empty());
+
+    std::filesystem::remove(*lockFile);
+    EXPECT_EQ(link_.DevReadStatus(status), kDevOk) << "the lock file can be opened again";
 }
 
 TEST_F(DeviceLinkE2e, ReadsMatchTheKeyboardsMemory) {

@@ -195,11 +195,18 @@ TEST_F(KeyMapsE2e, AConfigurationThatWasNotReadIsWrittenOnlyWithTheUsersWord) {
 }
 
 TEST_F(KeyMapsE2e, NothingIsSentWithoutAKnownActiveProfile) {
-    link_.State().devicePresent = false;
+    // The keyboard is there and answers, but refuses the status read that would name the
+    // active profile.
     link_.State().activeProfile = -1;
+    store_.Config().Table()[30] = {AssignKey, 0, 48, 0, 0};
+    ASSERT_EQ(sim_.Control("fault refuse 0xFF 1"), "ok");
     EXPECT_FALSE(Commit(false));
-    link_.State().devicePresent = true;
-    EXPECT_TRUE(sim_.Requests().empty());
+    const std::vector<std::string> requests = sim_.Requests();
+    ASSERT_EQ(requests.size(), 1u) << "the status read only";
+    EXPECT_EQ(requests[0].substr(6, 2), "03");
+
+    ASSERT_TRUE(Commit(false)) << "with the profile known again, Apply writes";
+    EXPECT_FALSE(KeyBlockWrites().empty());
 }
 
 class SmallMemoryE2e : public KeyMapsE2e {

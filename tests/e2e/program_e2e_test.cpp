@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -39,7 +40,7 @@ class ProgramE2e : public ::testing::Test {
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            ::setenv("XDG_RUNTIME_DIR", home_.Folder().c_str(), 1);
+            ::setenv("XDG_RUNTIME_DIR", runtimeFolder_.c_str(), 1);
             ::setenv("XDG_CONFIG_HOME", home_.File("config").c_str(), 1);
             ::setenv("XDG_DATA_HOME", home_.File("data").c_str(), 1);
             ::setenv("TARNIX_SYSFS_ROOT", sim_.Roots().sysfs.c_str(), 1);
@@ -74,6 +75,7 @@ class ProgramE2e : public ::testing::Test {
 
     testing::SimulatorProcess sim_;
     testing::TempFolder home_;
+    std::string runtimeFolder_ = home_.Folder();
     std::vector<pid_t> running_;
 };
 
@@ -100,12 +102,54 @@ TEST_F(ProgramE2e, ALaterStartHandsOverAndKillEndsTheRunningProgram) {
     EXPECT_FALSE(std::filesystem::exists(Socket()));
 }
 
+// Counts the status reads (command 3) among the requests the keyboard received.
+std::size_t StatusReads(const std::vector<std::string>& requests) {
+    return static_cast<std::size_t>(
+        std::count_if(requests.begin(), requests.end(),
+                      [](const std::string& r) { return r.substr(6, 2) == "03"; }));
+}
+
+TEST_F(ProgramE2e, ALaterStartOpensTheWindowOfTheRunningProgram) {
+    // Started quietly, the program shows no window at the first connection and checks no
+    // firmware version: once it has loaded the keyboard's configuration (the working archive is
+    // written), it sends nothing more on its own.
+    const pid_t first = Launch({"/Start"});
+    const std::string working = home_.File("data/Orvane/$Profile0");
+    ASSERT_TRUE(testing::WaitUntil([&] { return std::filesystem::exists(working); }, 15s));
+    sim_.ClearRequests();
+
+    // OPEN shows the window and checks the keyboard's firmware version, which reads the status
+    // block: that read is how the hand-over shows from outside.
+    EXPECT_EQ(ExitStatus(Launch({}), 10s), 0);
+    EXPECT_TRUE(testing::WaitUntil([&] { return StatusReads(sim_.Requests()) == 1; }, 10s))
+        << "the running program did not act on OPEN";
+    EXPECT_EQ(ExitStatus(first, 0ms), -1) << "and it keeps running";
+}
+
 TEST_F(ProgramE2e, KillWithoutARunningProgramStartsNormally) {
     const pid_t program = Launch({"/Kill", "/Start"});
     ASSERT_TRUE(testing::WaitUntil([&] { return std::filesystem::exists(Socket()); }, 15s));
     EXPECT_EQ(ExitStatus(program, 300ms), -1);
     EXPECT_EQ(ExitStatus(Launch({"--kill"}), 10s), 0);
     EXPECT_EQ(ExitStatus(program, 10s), 0);
+}
+
+TEST_F(ProgramE2e, DesktopSessionAndQtOptionsStartTheProgramNormally) {
+    const pid_t program = Launch({"-session", "10fe3a1c2b000170880042100000043210000", "-style",
+                                  "Fusion", "-platform", "offscreen", "/Start"});
+    ASSERT_TRUE(testing::WaitUntil([&] { return std::filesystem::exists(Socket()); }, 15s));
+    EXPECT_EQ(ExitStatus(program, 300ms), -1) << "it runs";
+    EXPECT_EQ(ExitStatus(Launch({"/Kill"}), 10s), 0);
+    EXPECT_EQ(ExitStatus(program, 10s), 0);
+}
+
+TEST_F(ProgramE2e, ARuntimeFolderOthersMayEnterStopsTheProgram) {
+    runtimeFolder_ = home_.File("open");
+    std::filesystem::create_directory(runtimeFolder_);
+    std::filesystem::permissions(runtimeFolder_, std::filesystem::perms(0755));
+    EXPECT_EQ(ExitStatus(Launch({}), 10s), 1);
+    EXPECT_FALSE(std::filesystem::exists(runtimeFolder_ + "/QM72R05B.socket"));
+    EXPECT_TRUE(sim_.Requests().empty()) << "the keyboard was not touched";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "model/archive_format.h"
@@ -27,13 +28,17 @@ class TarnixctlE2e : public ::testing::Test {
     // Runs tarnixctl with the simulator's roots and a home of its own; standard output only,
     // or with standard error after it.
     ToolRun Tarnixctl(const std::string& arguments, bool withErrors = false) {
-        std::string command = "TARNIX_SYSFS_ROOT='" + sim_.Roots().sysfs + "' TARNIX_DEV_ROOT='" +
-                              sim_.Roots().dev + "' XDG_CONFIG_HOME='" + home_.File("config") +
-                              "' XDG_DATA_HOME='" + home_.File("data") + "' XDG_RUNTIME_DIR='" +
-                              home_.Folder() + "' '" TARNIX_CTL_PATH "' " + arguments +
-                              (withErrors ? " 2>&1" : " 2>/dev/null");
+        return Run(CommandLine(arguments, home_.Folder()) +
+                   (withErrors ? " 2>&1" : " 2>/dev/null"));
+    }
+    std::string CommandLine(const std::string& arguments, const std::string& runtimeFolder) {
         // Messages in English, whatever the machine's language.
-        command = "LC_ALL=en_US.UTF-8 " + command;
+        return "LC_ALL=en_US.UTF-8 TARNIX_SYSFS_ROOT='" + sim_.Roots().sysfs +
+               "' TARNIX_DEV_ROOT='" + sim_.Roots().dev + "' XDG_CONFIG_HOME='" +
+               home_.File("config") + "' XDG_DATA_HOME='" + home_.File("data") +
+               "' XDG_RUNTIME_DIR='" + runtimeFolder + "' '" TARNIX_CTL_PATH "' " + arguments;
+    }
+    static ToolRun Run(const std::string& command) {
         ToolRun run;
         FILE* pipe = ::popen(command.c_str(), "r");
         char buffer[4096];
@@ -58,6 +63,17 @@ TEST_F(TarnixctlE2e, StatusAsJson) {
     EXPECT_EQ(status["activeProfile"], 1);
     EXPECT_EQ(status["macroCapacity"], 8192);
     EXPECT_EQ(status["modes"].size(), 19u);
+}
+
+TEST_F(TarnixctlE2e, ARuntimeFolderOthersMayEnterStopsIt) {
+    const std::string open = home_.File("open");
+    std::filesystem::create_directory(open);
+    std::filesystem::permissions(open, std::filesystem::perms(0755));
+    // Standard error only.
+    const ToolRun run = Run(CommandLine("profile 2", open) + " 2>&1 >/dev/null");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find(open + " is open to other users"), std::string::npos) << run.output;
+    EXPECT_TRUE(sim_.Requests().empty()) << "the keyboard was not touched";
 }
 
 TEST_F(TarnixctlE2e, BackupThenRestoreRoundTripsThroughTheKeyboard) {

@@ -49,7 +49,8 @@ TEST_F(LanguageTest, ChoosesAndStoresTheLanguage) {
         {"first start on a German system", std::nullopt, 1031, 1031, 1},
         {"first start on a French system", std::nullopt, 1036, 1033, 0},
         {"English regional variant", std::nullopt, 2057, 1033, 0},
-        {"stored as a string", SettingValue{std::string("1031")}, 1031, 1031, 1},
+        // A value of another type counts as no choice: the system's language decides.
+        {"stored as a string", SettingValue{std::string("1031")}, 1033, 1033, 0},
         {"stored 0 means not chosen", SettingValue{0u}, 1031, 1031, 1},
         {"stored German", SettingValue{1031u}, 1033, 1031, 1},
     };

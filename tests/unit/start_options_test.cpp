@@ -28,13 +28,25 @@ TEST(StartOptions, SwitchesInAnyCaseAndTheirLongForms) {
     EXPECT_FALSE(command->kill);
 }
 
-TEST(StartOptions, MistakesNameTheWord) {
+TEST(StartOptions, OtherWordsAreLeftToQtAndTheDesktop) {
+    std::string error;
+    const auto options = Parse({"-session", "10fe3a1c2b000170880042100000043210000", "-platform",
+                                "offscreen", "-style", "Fusion", "/Open", "/Start"},
+                               error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_TRUE(options->start) << "our switch among the others still counts";
+    EXPECT_FALSE(options->kill);
+    EXPECT_FALSE(options->help);
+    EXPECT_FALSE(options->version);
+    EXPECT_FALSE(options->command);
+}
+
+TEST(StartOptions, ACommandWithoutItsNumberIsAMistake) {
     struct Case {
         std::vector<std::string_view> words;
         const char* error;
     };
-    for (const Case& c : {Case{{"/Open"}, "unknown argument '/Open'"},
-                          Case{{"--command"}, "--command needs a number from 0 to 65535"},
+    for (const Case& c : {Case{{"--command"}, "--command needs a number from 0 to 65535"},
                           Case{{"--command", "70000"}, "--command needs a number from 0 to 65535"},
                           Case{{"--command", "12x"}, "--command needs a number from 0 to 65535"}}) {
         std::string error;
