@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDesktopServices>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -467,34 +466,54 @@ void CTarnixDlg::SelectProfileButton(int profile) {
         Button(control::kProfile1 + p)->SetSelected(p == profile);
 }
 
+void CTarnixDlg::RunOnDevice(std::function<bool()> job, std::function<void(bool)> then) {
+    deviceJobs_.Post([this, job = std::move(job), then = std::move(then)] {
+        const bool result = job();
+        QMetaObject::invokeMethod(
+            this,
+            [this, then, result] {
+                if (!exited_ && then) then(result);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void CTarnixDlg::Apply() {
     busy_->show();
     busyTimer_.start();
-    bool done = false;
-    bool written = false;
-    if (pendingChanges_) {
-        // The write runs off this thread so that the window keeps painting and the busy
-        // picture turns; input waits until it is over.
-        std::thread writer([&] {
-            std::lock_guard lock(store_.ConfigLock());
-            const bool saved =
-                SaveWorkingArchive(WorkingArchivePath(files_.DataFolder()), store_.Config());
-            KeyMapWriter writerJob{store_, link_, services_.prompt, services_.language};
-            const bool committed = writerJob.CommitConfig(false);
-            written = saved && committed;
-            QMetaObject::invokeMethod(this, [&done] { done = true; });
+    const auto done = [this] {
+        QTimer::singleShot(kBusyLingerMs, this, [this] {
+            if (writing_) return;
+            busyTimer_.stop();
+            busy_->hide();
         });
-        while (!done) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                            QEventLoop::WaitForMoreEvents);
-        }
-        writer.join();
-        if (written) SetPendingChanges(false);
+    };
+    if (!pendingChanges_ || writing_) {
+        done();
+        return;
     }
-    QTimer::singleShot(kBusyLingerMs, this, [this] {
-        busyTimer_.stop();
-        busy_->hide();
-    });
+    // The write runs on the device thread: the window keeps painting and answering while the
+    // busy picture turns, and the keyboard's questions reach it like any other.
+    writing_ = true;
+    const unsigned changesWritten = changeCount_;
+    RunOnDevice([this] { return WriteChanges(); },
+                [this, changesWritten, done](bool written) {
+                    writing_ = false;
+                    // Changes made while the write ran stay pending.
+                    if (written && changeCount_ == changesWritten) SetPendingChanges(false);
+                    done();
+                });
+}
+
+bool CTarnixDlg::WriteChanges() {
+    bool saved = false;
+    {
+        std::lock_guard lock(store_.ConfigLock());
+        saved = SaveWorkingArchive(WorkingArchivePath(files_.DataFolder()), store_.Config());
+    }
+    KeyMapWriter writer{store_, link_, services_.prompt, services_.language};
+    const bool committed = writer.CommitConfig(false);
+    return saved && committed;
 }
 
 void CTarnixDlg::Exit() {
@@ -504,6 +523,9 @@ void CTarnixDlg::Exit() {
     for (QDialog* child : findChildren<QDialog*>())
         child->reject();
     sink_.Close();
+    // A question from the device thread answers Cancel now, so the device thread can end.
+    services_.prompt.Close();
+    deviceJobs_.Stop();
     if (monitor_) monitor_->Stop();
     if (listener_) listener_->Stop();
     events_.Close();
@@ -548,11 +570,9 @@ void CTarnixDlg::ProfileButton(int profile) {
 
 bool CTarnixDlg::SwitchProfile(int profile) {
     if (profile >= 3) profile = 0;
-    const bool waiting = pendingChanges_ || profileManager_->ApplyEnabled();
-    if (!waiting) {
-        if (profile >= 0) link_.DevSetActiveProfile(profile);
-        if (profileManager_->IsOpen()) profileManager_->ShowActiveProfile(profile);
-    } else if (!askingToSwitch_) {
+    // Changes that Apply is already writing need no question.
+    const bool waiting = (pendingChanges_ && !writing_) || profileManager_->ApplyEnabled();
+    if (waiting && !askingToSwitch_) {
         askingToSwitch_ = true;
         const PromptAnswer answer =
             services_.prompt.ShowMessage(services_.language.Text("PROFILE_SELECT_PROMPT"),
@@ -565,12 +585,20 @@ bool CTarnixDlg::SwitchProfile(int profile) {
         }
         askingToSwitch_ = false;
     }
-    if (waiting && profile >= 0) link_.DevSetActiveProfile(profile);
-    {
-        std::lock_guard lock(store_.ConfigLock());
-        DescribeAllButtons(store_, services_.language, *this, link_.State().activeProfile);
-    }
-    RebuildProfileMenu();
+    // After any write that Apply queued: the device thread runs its jobs in order.
+    RunOnDevice(
+        [this, profile] {
+            if (profile >= 0) link_.DevSetActiveProfile(profile);
+            return true;
+        },
+        [this, waiting, profile](bool) {
+            if (!waiting && profileManager_->IsOpen()) profileManager_->ShowActiveProfile(profile);
+            {
+                std::lock_guard lock(store_.ConfigLock());
+                DescribeAllButtons(store_, services_.language, *this, link_.State().activeProfile);
+            }
+            RebuildProfileMenu();
+        });
     return true;
 }
 
@@ -693,6 +721,7 @@ void CTarnixDlg::ShowAssignment(int controlId, const ButtonDescription& descript
 }
 
 void CTarnixDlg::SetPendingChanges(bool pending) {
+    if (pending) ++changeCount_;
     pendingChanges_ = pending;
     if (CPngButton* apply = Button(control::kApply)) apply->setEnabled(pending);
 }

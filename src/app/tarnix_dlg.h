@@ -21,6 +21,7 @@
 #include "model/config_store.h"
 #include "model/key_button_view.h"
 #include "model/keyboard_sync.h"
+#include "platform/job_thread.h"
 #include "platform/named_events.h"
 #include "platform/paths.h"
 #include "platform/settings_store.h"
@@ -72,6 +73,8 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     void HandleCommand(int command);
 
     bool PendingChanges() const { return pendingChanges_; }
+    // Apply's write is still on its way to the keyboard.
+    bool Writing() const { return writing_; }
     bool Initialised() const { return initialised_; }
     CPngButton* Button(int id) const { return buttons_.Find(id); }
     QtWindowSink& Sink() { return sink_; }
@@ -125,6 +128,10 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     void Refresh();
     void KeyboardLost();
     void Apply();
+    // Saves the working archive and writes the changes to the keyboard; on the device thread.
+    bool WriteChanges();
+    // Runs `job` on the device thread, then `then` with its result on the window's thread.
+    void RunOnDevice(std::function<bool()> job, std::function<void(bool)> then = {});
     void Exit();
     void BackupRestoreMenu();
     void Restore();
@@ -157,6 +164,8 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     QPointer<QDialog> about_;
     QString webLink_;  // SCREEN/Link of the layout file
     int clockFd_ = -1;
+    // Declared after everything its jobs use, so that it stops first.
+    JobThread deviceJobs_;
 
     std::map<int, QPixmap> surfaces_;  // by state, see LoadSurfaces
     SkinButtons buttons_{[this](int id) { HandleCommand(id); }};
@@ -169,6 +178,8 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     std::map<unsigned, QTimer*> timers_;
 
     bool pendingChanges_ = false;
+    unsigned changeCount_ = 0;  // counts the changes made, so a write knows what it covered
+    bool writing_ = false;      // Apply's write is on its way to the keyboard
     bool initialised_ = false;
     bool askingToSwitch_ = false;
     bool readFailureQueued_ = false;

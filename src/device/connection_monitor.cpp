@@ -119,7 +119,10 @@ void ConnectionMonitor::OnConnectionChanged(bool connected) {
         if (link_.DevReadDefaultKeyBlock(wanted) == kDevOk) {
             state.SetDefaultKeyBlockStart(wanted);
         } else {
-            prompt_.ShowMessage(texts_.Text("MAIN_DEFAULT_MATRIX_PROMPT"), PromptButtons::Ok);
+            // Shown without waiting for OK, so the monitor keeps watching; a keyboard that has
+            // left again by the time it would show needs no message.
+            prompt_.Notify(texts_.Text("MAIN_DEFAULT_MATRIX_PROMPT"),
+                           [&state] { return state.devicePresent.load(); });
         }
         StatusBlock status{};
         if (link_.DevReadStatus(status) == kDevOk) {

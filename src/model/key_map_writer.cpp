@@ -95,20 +95,27 @@ bool KeyMapWriter::WriteKeyMaps(bool allProfiles) {
 }
 
 bool KeyMapWriter::CommitConfig(bool allProfiles) {
-    std::lock_guard configLock(store.ConfigLock());
+    // Asked before any lock is taken: the question waits for the window's thread, which may
+    // itself be waiting for ConfigLock.
     if (!store.MatchesKeyboard() &&
         prompt.ShowMessage(texts.Text("MAIN_PROMPT_WRITE_UNREAD"), PromptButtons::YesNo,
                            {.defaultNo = true}) != PromptAnswer::Yes) {
         return false;
     }
-    std::lock_guard commitLock(store.CommitLock());
-    KeyboardConfig& config = store.Config();
-    auto committed = std::make_unique<CommittedConfig>();
-    committed->block = config.block;
-    WriteArchiveHeader(committed->block.header, static_cast<std::uint16_t>(config.macros.size()),
-                       static_cast<std::uint32_t>(config.TextBytes()));
-    committed->macros = config.macros;
-    store.SetCommitted(std::move(committed));
+    // The configuration is copied under ConfigLock and written outside it, so editing goes on
+    // while the keyboard is written.
+    {
+        std::lock_guard configLock(store.ConfigLock());
+        std::lock_guard commitLock(store.CommitLock());
+        const KeyboardConfig& config = store.Config();
+        auto committed = std::make_unique<CommittedConfig>();
+        committed->block = config.block;
+        WriteArchiveHeader(committed->block.header,
+                           static_cast<std::uint16_t>(config.macros.size()),
+                           static_cast<std::uint32_t>(config.TextBytes()));
+        committed->macros = config.macros;
+        store.SetCommitted(std::move(committed));
+    }
     if (!WriteKeyMaps(allProfiles)) return false;
     store.SetMatchesKeyboard(true);
     return true;

@@ -17,10 +17,10 @@ struct KeyMapWriter {
     UserPrompt& prompt;
     const TextLookup& texts;
 
-    // Copies the working configuration into the committed one and writes it; the caller holds
-    // ConfigLock. allProfiles: all three key blocks, else the active profile's only. A
-    // configuration that was not read from the keyboard is written only when the user agrees
-    // ("MAIN_PROMPT_WRITE_UNREAD").
+    // Copies the working configuration into the committed one under ConfigLock and writes it
+    // under CommitLock alone. allProfiles: all three key blocks, else the active profile's
+    // only. A configuration that was not read from the keyboard is written only when the user
+    // agrees ("MAIN_PROMPT_WRITE_UNREAD").
     bool CommitConfig(bool allProfiles);
     // Encodes the committed configuration and sends the macro image and the key blocks; true
     // when the last key block was written.

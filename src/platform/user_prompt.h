@@ -1,6 +1,7 @@
 // Message boxes, as the Qt-free core asks for them; the program shows them, tests script them.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 namespace tarnix {
@@ -18,6 +19,14 @@ class UserPrompt {
     virtual ~UserPrompt() = default;
     virtual PromptAnswer ShowMessage(std::string_view text, PromptButtons buttons,
                                      PromptOptions options = {}) = 0;
+    // Shows a message with an OK button without waiting for the user, so that a device thread
+    // goes on; `stillWanted`, asked just before it shows, may withdraw it.
+    virtual void Notify(std::string_view text, const std::function<bool()>& stillWanted = {}) {
+        if (!stillWanted || stillWanted()) ShowMessage(text, PromptButtons::Ok);
+    }
+    // The program is closing: questions asked from now on, and those still waiting for an
+    // answer, answer Cancel at once.
+    virtual void Close() {}
 };
 
 // Shows nothing and answers OK: for callers that report failures their own way (tarnixctl's

@@ -88,8 +88,9 @@ TEST_F(ConnectionE2e, UnreadableDefaultKeyBlockIsReportedAndTheConnectionGoesOn)
     ASSERT_EQ(sim_.Control("fault refuse 0xFF 2").substr(0, 2), "ok");
     StartMonitor();
     ASSERT_TRUE(WaitForProf());
-    ASSERT_EQ(prompt_.Shown().size(), 1u);
-    EXPECT_EQ(prompt_.Shown()[0], "text of MAIN_DEFAULT_MATRIX_PROMPT");
+    // Shown without the monitor waiting for OK, so it goes on watching.
+    EXPECT_TRUE(prompt_.Shown().empty());
+    EXPECT_EQ(prompt_.Notified(), std::vector<std::string>{"text of MAIN_DEFAULT_MATRIX_PROMPT"});
 }
 
 class LatePlugE2e : public ConnectionE2e {

@@ -1,5 +1,6 @@
 // The main window against tarnix-sim, on a small skin made for the test, with scripted message
 // boxes.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSet>
 #include <QTemporaryDir>
@@ -23,6 +25,7 @@
 
 #include "app/main_window_controls.h"
 #include "app/profile_dialog.h"
+#include "app/qt_prompt.h"
 #include "app/tarnix_dlg.h"
 #include "app/update_dialog.h"
 #include "model/key_button_table.h"
@@ -115,10 +118,13 @@ class MainWindowTest : public QObject {
         SettingsStore settings;
         Language language;
         testing::RecordingPrompt prompt{PromptAnswer::Ok};
+        QtPrompt realPrompt;  // the program's own message boxes, where a test needs them
         std::unique_ptr<CTarnixDlg> window;
     };
 
-    bool ended_ = false;  // the program asked to end at once
+    bool ended_ = false;
+    bool realPrompt_ = false;  // Start gives the window the program's own message boxes  // the
+                               // program asked to end at once
 
     // `dataName` names the per-user data folder; `beforeInit` sees the window before it
     // initialises.
@@ -126,8 +132,10 @@ class MainWindowTest : public QObject {
                                    const std::string& dataName = "data",
                                    const std::function<void(CTarnixDlg&)>& beforeInit = {}) {
         auto program = std::make_unique<Program>(Folder());
-        MainWindowServices services{program->paths,  program->settings, program->language,
-                                    program->prompt, sim.Roots(),       Folder() + dataName + "/",
+        UserPrompt& prompt = realPrompt_ ? static_cast<UserPrompt&>(program->realPrompt)
+                                         : static_cast<UserPrompt&>(program->prompt);
+        MainWindowServices services{program->paths, program->settings, program->language,
+                                    prompt,         sim.Roots(),       Folder() + dataName + "/",
                                     quietly};
         services.fileChoice = {[this](QWidget*, const QString&) { return chosen_; },
                                [this](QWidget*, const QString&) { return chosen_; }};
@@ -259,7 +267,8 @@ class MainWindowTest : public QObject {
         auto program = Start(sim, true);
         QVERIFY(program && Loaded(*program));
         sim.ClearRequests();
-        program->window->HandleCommand(control::kApply);  // returns when any write is over
+        program->window->HandleCommand(control::kApply);
+        QVERIFY2(!program->window->Writing(), "no write was started");
         QVERIFY(sim.Requests().empty());
     }
 
@@ -347,7 +356,7 @@ class MainWindowTest : public QObject {
         program->prompt.SetAnswer(PromptAnswer::No);
         sim.ClearRequests();
         window.HandleCommand(control::kProfile2);
-        QCOMPARE(window.Link().State().activeProfile.load(), 1);
+        QTRY_COMPARE(window.Link().State().activeProfile.load(), 1);
         QVERIFY(!window.PendingChanges());
         QVERIFY2(!Has(Commands(sim), 8), "No discards the changes");
 
@@ -355,7 +364,7 @@ class MainWindowTest : public QObject {
         program->prompt.SetAnswer(PromptAnswer::Yes);
         sim.ClearRequests();
         window.HandleCommand(control::kProfile3);
-        QCOMPARE(window.Link().State().activeProfile.load(), 2);
+        QTRY_COMPARE(window.Link().State().activeProfile.load(), 2);
         const std::vector<int> commands = Commands(sim);
         const auto keyBlock = std::find(commands.begin(), commands.end(), 8);
         const auto status = std::find(commands.begin(), commands.end(), 4);
@@ -444,14 +453,14 @@ class MainWindowTest : public QObject {
         program->prompt.SetAnswer(PromptAnswer::No);
         sim.ClearRequests();
         program->window->HandleCommand(control::kDefault);
+        QTRY_COMPARE(program->window->Link().State().activeProfile.load(), 0);
         QVERIFY2(!Has(Commands(sim), 8), "No clears nothing");
-        QCOMPARE(program->window->Link().State().activeProfile.load(), 0);
 
         program->prompt.SetAnswer(PromptAnswer::Yes);
         sim.ClearRequests();
         program->window->HandleCommand(control::kDefault);
+        QTRY_VERIFY(!program->window->PendingChanges());
         QVERIFY2(Has(Commands(sim), 8), "Yes writes the cleared key map");
-        QVERIFY(!program->window->PendingChanges());
     }
 
     void theAboutBoxOpensOnce() {
@@ -550,6 +559,7 @@ class MainWindowTest : public QObject {
         window.SetPendingChanges(true);
         sim.Control("fault unplug 3");
         window.HandleCommand(control::kApply);
+        QTRY_VERIFY(!window.Writing());
         QVERIFY2(window.PendingChanges(), "what was not written stays to be applied");
         QTRY_VERIFY(!window.Link().State().devicePresent.load());
         sim.Control("plug");
@@ -574,6 +584,7 @@ class MainWindowTest : public QObject {
         program->prompt.SetAnswer(PromptAnswer::No);
         sim.ClearRequests();
         window.HandleCommand(control::kApply);
+        QTRY_VERIFY(!window.Writing());
         QVERIFY2(!Has(Commands(sim), 8) && !Has(Commands(sim), 10), "nothing was written");
         QVERIFY(window.PendingChanges());
         QCOMPARE(program->prompt.Shown().back(),
@@ -583,6 +594,59 @@ class MainWindowTest : public QObject {
         window.HandleCommand(command::kOpen);  // reads the keyboard again
         QVERIFY(window.Store().MatchesKeyboard());
         QVERIFY(window.isVisible());
+    }
+
+    static QMessageBox* OpenMessageBox() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box != nullptr && box->isVisible()) return box;
+        }
+        return nullptr;
+    }
+
+    // The device thread's question waits for the window's thread, in a message box of its own
+    // event loop: the window must go on taking ConfigLock meanwhile, and an exit must end it.
+    // The steps run from a timer, as events inside that loop.
+    void aQuestionFromTheDeviceThreadNeitherBlocksTheWindowNorTheExit() {
+        testing::SimulatorProcess sim;
+        realPrompt_ = true;
+        auto program = Start(sim, true);
+        realPrompt_ = false;
+        QVERIFY(program && Loaded(*program));
+        CTarnixDlg& window = *program->window;
+        window.Store().SetMatchesKeyboard(false);  // so Apply's write asks first
+        LayerOf(window.Store().Config().Table(), 0)[256].type = AssignMacro;  // G1 plays a macro
+        QTimer steps;
+        steps.setInterval(20);
+        bool lookRequested = false;
+        connect(&steps, &QTimer::timeout, this, [&] {
+            QMessageBox* box = OpenMessageBox();
+            if (box == nullptr) return;
+            if (!lookRequested) {
+                lookRequested = true;
+                window.Sink().PostMessage(kMsgGKeyLooks, kTagDel, 0);  // takes ConfigLock
+            } else if (window.Button(GKeyControlId(1))->Selected()) {
+                box->button(QMessageBox::No)->click();
+            }
+        });
+        steps.start();
+        window.SetPendingChanges(true);
+        window.HandleCommand(control::kApply);
+        QTRY_VERIFY_WITH_TIMEOUT(lookRequested && !window.Writing(), 10000);
+        QVERIFY(window.Button(GKeyControlId(1))->Selected());
+        QVERIFY2(window.PendingChanges(), "No writes nothing");
+
+        // Asked again, and the program is told to end while the question waits.
+        steps.disconnect();
+        bool exited = false;
+        connect(&window, &CTarnixDlg::Exited, this, [&] { exited = true; });
+        connect(&steps, &QTimer::timeout, this, [&] {
+            if (OpenMessageBox() != nullptr && !exited) window.HandleMessage(kMsgKill, kTagKill, 0);
+        });
+        window.HandleCommand(control::kApply);
+        QTRY_VERIFY_WITH_TIMEOUT(exited, 10000);
+        QTRY_VERIFY(OpenMessageBox() == nullptr);
+        steps.stop();
     }
 
     void failedBackupsAreTold() {

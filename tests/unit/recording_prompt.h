@@ -17,9 +17,19 @@ class RecordingPrompt final : public UserPrompt {
         shown_.emplace_back(text);
         return answer_;
     }
+    // Messages shown without waiting are kept apart from the questions that waited.
+    void Notify(std::string_view text, const std::function<bool()>& stillWanted) override {
+        if (stillWanted && !stillWanted()) return;
+        std::lock_guard lock(mutex_);
+        notified_.emplace_back(text);
+    }
     std::vector<std::string> Shown() const {
         std::lock_guard lock(mutex_);
         return shown_;
+    }
+    std::vector<std::string> Notified() const {
+        std::lock_guard lock(mutex_);
+        return notified_;
     }
     void SetAnswer(PromptAnswer answer) {
         std::lock_guard lock(mutex_);
@@ -28,11 +38,13 @@ class RecordingPrompt final : public UserPrompt {
     void Clear() {
         std::lock_guard lock(mutex_);
         shown_.clear();
+        notified_.clear();
     }
 
   private:
     mutable std::mutex mutex_;
     std::vector<std::string> shown_;
+    std::vector<std::string> notified_;
     PromptAnswer answer_;
 };
 
