@@ -144,11 +144,12 @@ void CTarnixDlg::PlaceControls() {
     for (const MainControl& control : kMainControls) {
         switch (control.kind) {
             case ControlKind::SkinButton:
-            case ControlKind::ApplyButton: {
+            case ControlKind::ApplyButton:
+            case ControlKind::SwitchBracket: {
                 CPngButton* button = AddButton(control.id);
                 // A selected profile button shows pressed; Apply and the flips use the disabled
                 // picture.
-                const QPixmap& selected = control.kind == ControlKind::ApplyButton ? x : d;
+                const QPixmap& selected = control.kind == ControlKind::SkinButton ? d : x;
                 PlaceSkinButton(*button, Layout(), "BUTTONINFO", control.layoutKey,
                                 MakeSurfaceSet(n, o, d, x, selected));
                 break;
