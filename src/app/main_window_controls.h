@@ -1,46 +1,10 @@
-// The main window's own controls and their layout keys in "BUTTONINFO" of the main layout
-// file. Key buttons, G-key buttons and Fn come from the key button table.
+// The main window's controls and the commands it takes beyond them. The controls and their
+// layout keys are listed with the skin's keys (ui/skin/main_controls.h).
 #pragma once
 
-#include <array>
+#include "ui/skin/main_controls.h"
 
 namespace tarnix {
-
-enum class ControlKind {
-    SkinButton,       // placed with its surfaces; normal, over, down, disabled = disabled picture
-    ApplyButton,      // a skin button whose selected surface is the disabled picture
-    IndicatorButton,  // always disabled; all states normal, selected = over
-    PlainControl,     // placed by rectangle only (labels, lists, pictures)
-};
-
-struct MainControl {
-    int id;
-    const char* layoutKey;
-    ControlKind kind;
-};
-
-namespace control {
-inline constexpr int kOk = 1;
-inline constexpr int kCancel = 2;
-inline constexpr int kProfiles = 1005;
-inline constexpr int kApply = 1006;
-inline constexpr int kMacro = 1007;
-inline constexpr int kTest = 1008;  // never visible; reached only by a command sent to the window
-inline constexpr int kProfileMenu = 1009;
-inline constexpr int kLink = 1121;
-inline constexpr int kHelp = 1122;
-inline constexpr int kMinimize = 1123;
-inline constexpr int kClose = 1124;
-inline constexpr int kVersion = 1134;
-inline constexpr int kProfile1 = 1135;
-inline constexpr int kProfile2 = 1136;
-inline constexpr int kProfile3 = 1137;
-inline constexpr int kDefault = 1138;
-inline constexpr int kMenu = 1139;
-inline constexpr int kModeList = 1146;
-inline constexpr int kBusy = 1177;
-inline constexpr int kLanguageList = 1202;
-}  // namespace control
 
 namespace command {
 inline constexpr int kOpen = 32771;
@@ -51,99 +15,5 @@ inline constexpr int kBackup = 32777;
 inline constexpr int kFirmwareUpdate = 32780;
 inline constexpr int kFirstProfileItem = 9000;
 }  // namespace command
-
-inline constexpr std::array<MainControl, 24> kMainControls = {{
-    {control::kLink, "TOLVIR_LINK", ControlKind::SkinButton},
-    {control::kProfiles, "FUNC_PROFILES", ControlKind::SkinButton},
-    {control::kMacro, "FUNC_MACRO", ControlKind::SkinButton},
-    {control::kOk, "CONTROL_OK", ControlKind::SkinButton},
-    {control::kCancel, "CONTROL_CANCEL", ControlKind::SkinButton},
-    {control::kHelp, "CONTROL_HELP", ControlKind::SkinButton},
-    {control::kClose, "CONTROL_CLOSE", ControlKind::SkinButton},
-    {control::kMinimize, "CONTROL_MINIMIZE", ControlKind::SkinButton},
-    {control::kMenu, "CONTROL_MENU", ControlKind::SkinButton},
-    {control::kApply, "CONTROL2_APPLY", ControlKind::ApplyButton},
-    {1125, "LOCK_CAPS", ControlKind::IndicatorButton},
-    {1126, "LOCK_NUM", ControlKind::IndicatorButton},
-    {1127, "LOCK_SCROLL", ControlKind::IndicatorButton},
-    {1128, "LOCK_AB", ControlKind::IndicatorButton},
-    {1129, "FLIP_0", ControlKind::ApplyButton},
-    {1130, "FLIP_1", ControlKind::ApplyButton},
-    {1131, "FLIP_2", ControlKind::ApplyButton},
-    {control::kVersion, "TOLVIR_VER", ControlKind::IndicatorButton},
-    {control::kProfile1, "FUNC_PROFILE1", ControlKind::SkinButton},
-    {control::kProfile2, "FUNC_PROFILE2", ControlKind::SkinButton},
-    {control::kProfile3, "FUNC_PROFILE3", ControlKind::SkinButton},
-    {control::kDefault, "FUNC_DEFAULT", ControlKind::SkinButton},
-    {control::kBusy, "CONTROL_JDTStatic", ControlKind::PlainControl},
-    {control::kLanguageList, "CONTROL_LangCombo", ControlKind::PlainControl},
-}};
-
-// The lighting view's controls and the report-rate buttons. They are placed with the window and
-// stay hidden until the lighting page drives them.
-enum class LightingWidget { Label, List, Slider, Picture, ColorButton, Edit, SkinButton };
-
-struct LightingControl {
-    int id;
-    const char* layoutKey;
-    LightingWidget widget;
-    const char* lightTextKey;  // label text from the "LIGHT" section, set with every language
-};
-
-inline constexpr LightingControl kLightingControls[] = {
-    {1204, "CONTROL_UsbStatic", LightingWidget::Label, "Usb"},
-    {1147, "FUNC_REPORT1", LightingWidget::SkinButton, nullptr},
-    {1168, "FUNC_REPORT2", LightingWidget::SkinButton, nullptr},
-    {1169, "FUNC_REPORT3", LightingWidget::SkinButton, nullptr},
-    {1170, "FUNC_REPORT4", LightingWidget::SkinButton, nullptr},
-    {1208, "COLOR_R", LightingWidget::Edit, nullptr},
-    {1209, "COLOR_G", LightingWidget::Edit, nullptr},
-    {1210, "COLOR_B", LightingWidget::Edit, nullptr},
-    {1171, "CONTROL_DengStatic", LightingWidget::Label, "Deng"},
-    {1167, "CONTROL_DengStaPic", LightingWidget::Picture, nullptr},
-    {control::kModeList, "CONTROL_XGcombox", LightingWidget::List, nullptr},
-    {1172, "CONTROL_LightStatic", LightingWidget::Label, "Light"},
-    {1178, "CONTROL_LightSlider", LightingWidget::Slider, nullptr},
-    {1166, "CONTROL_SpeedStatic", LightingWidget::Label, "Speed"},
-    {1179, "CONTROL_SpeedSlider", LightingWidget::Slider, nullptr},
-    {1148, "CONTROL_BLFXStatic", LightingWidget::Label, "FX"},
-    {1149, "CONTROL_BLFXLStaPic", LightingWidget::Picture, nullptr},
-    {1150, "CONTROL_BLFXRStaPic", LightingWidget::Picture, nullptr},
-    {1154, "CONTROL_HXysStatic", LightingWidget::Label, "Color"},
-    {1155, "CONTROL_HXysButton", LightingWidget::ColorButton, nullptr},
-    {1173, "CONTROL_HXsjsStatic", LightingWidget::Label, "DC"},
-    {1156, "CONTROL_HXsjsStaPic", LightingWidget::Picture, nullptr},
-    {1151, "CONTROL_FYYSStatic", LightingWidget::Label, "Color"},
-    {1152, "CONTROL_FYYSButton", LightingWidget::ColorButton, nullptr},
-    {1176, "CONTROL_FYSJSStatic", LightingWidget::Label, "DC"},
-    {1175, "CONTROL_FYSJSStaPic", LightingWidget::Picture, nullptr},
-    {1194, "CONTROL_HONGPIC", LightingWidget::Picture, nullptr},
-    {1195, "CONTROL_HUANGPIC", LightingWidget::Picture, nullptr},
-    {1196, "CONTROL_LVPIC", LightingWidget::Picture, nullptr},
-    {1197, "CONTROL_LANPIC", LightingWidget::Picture, nullptr},
-    {1159, "CONTROL_USERysStatic", LightingWidget::Label, "Color"},
-    {1160, "CONTROL_USERysButton", LightingWidget::ColorButton, nullptr},
-    {1161, "CONTROL_USERjsStatic", LightingWidget::Label, "JColor"},
-    {1162, "CONTROL_USERjsButton", LightingWidget::ColorButton, nullptr},
-    {1163, "CONTROL_USERgjStatic", LightingWidget::Label, "Tool"},
-    {1164, "CONTROL_USERgjStaPic1", LightingWidget::Picture, nullptr},
-    {1165, "CONTROL_USERgjStaPic2", LightingWidget::Picture, nullptr},
-    {1198, "CONTROL_umCombo", LightingWidget::List, nullptr},
-    {1157, "CONTROL_JTysStatic", LightingWidget::Label, nullptr},
-    {1158, "CONTROL_JTysButton", LightingWidget::ColorButton, nullptr},
-    {1180, "CONTROL_FYCFStatic", LightingWidget::Label, nullptr},
-    {1181, "CONTROL_FYdjcfStatic", LightingWidget::Label, nullptr},
-    {1182, "CONTROL_FYggcfStatc", LightingWidget::Label, nullptr},
-    {1183, "CONTROL_FYdjcfStaPic", LightingWidget::Picture, nullptr},
-    {1184, "CONTROL_FYggcfStaPic", LightingWidget::Picture, nullptr},
-    {1185, "CONTROL_TSysStatic", LightingWidget::Label, nullptr},
-    {1186, "CONTROL_TSysButton", LightingWidget::ColorButton, nullptr},
-    {1187, "CONTROL_TSsjsStatic", LightingWidget::Label, nullptr},
-    {1188, "CONTROL_TSsjsStaPic", LightingWidget::Picture, nullptr},
-    {1189, "CONTROL_CDysStatic", LightingWidget::Label, nullptr},
-    {1190, "CONTROL_CDysButton", LightingWidget::ColorButton, nullptr},
-    {1191, "CONTROL_CDsjsStatic", LightingWidget::Label, nullptr},
-    {1192, "CONTROL_CDsjsStaPic", LightingWidget::Picture, nullptr},
-};
 
 }  // namespace tarnix

@@ -17,56 +17,48 @@ constexpr int kOk = 1;
 constexpr int kCancel = 2;
 constexpr int kPathRole = Qt::UserRole;
 
+// Every button uses the down picture when disabled; none shows a selected look.
+const SkinnedDialogDescription kSkin = {
+    .surfaceSets = {{"Profile_normal.jpg", "Profile_over.jpg", "Profile_down.jpg",
+                     "Profile_down.jpg", "Profile_normal.jpg"}},
+    .buttons = {{kOk, "CONTROL_OK"},
+                {kCancel, "CONTROL_CANCEL"},
+                {CTarnix_DlgProfile::kAdd, "FUNC_ADD"},
+                {CTarnix_DlgProfile::kLoad, "FUNC_LOAD"},
+                {CTarnix_DlgProfile::kDelete, "FUNC_DELETE"},
+                {CTarnix_DlgProfile::kApply, "CONTROL2_APPLY"}},
+};
+
 }  // namespace
 
 CTarnix_DlgProfile::CTarnix_DlgProfile(CTarnixDlg& owner, FileChoice files)
-    : CBaseDialog(131, &owner, owner.Paths().profileLayoutFile, owner.Paths().skinFolder),
+    : CSkinnedDialog(131, &owner, owner.Paths().profileLayoutFile, owner.Paths().skinFolder,
+                     owner.Texts(), kSkin),
       owner_(owner),
-      files_(std::move(files)),
-      buttons_([this](int id) { HandleCommand(id); }) {}
+      files_(std::move(files)) {}
 
-int CTarnix_DlgProfile::Run() {
-    if (!OnInitDialog()) return kCancel;
-    return exec();
+void CTarnix_DlgProfile::PlaceControls() {
+    list_ = new QTreeWidget(this);
+    PlaceControl(*list_, Layout(), "BUTTONINFO", "PROGRAM_LIST");
+    list_->setColumnCount(3);
+    list_->setColumnWidth(0, 60);
+    list_->setColumnWidth(1, 120);
+    list_->setColumnWidth(2, 230);
+    list_->setRootIsDecorated(false);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    connect(list_, &QTreeWidget::itemChanged, this, &CTarnix_DlgProfile::OnItemChanged);
 }
 
-bool CTarnix_DlgProfile::OnInitDialog() {
-    if (!InitSkin()) return false;
+void CTarnix_DlgProfile::OnOpen() {
     ++openCount_;
-    if (!initialised_) {
-        if (!LoadRequiredSurface("Profile_normal.jpg", normal_) ||
-            !LoadRequiredSurface("Profile_over.jpg", over_) ||
-            !LoadRequiredSurface("Profile_down.jpg", down_)) {
-            return false;
-        }
-        const SurfaceSet set = MakeSurfaceSet(normal_, over_, down_, down_, normal_);
-        static constexpr std::pair<int, const char*> kButtons[] = {
-            {kOk, "CONTROL_OK"},  {kCancel, "CONTROL_CANCEL"}, {kAdd, "FUNC_ADD"},
-            {kLoad, "FUNC_LOAD"}, {kDelete, "FUNC_DELETE"},    {kApply, "CONTROL2_APPLY"}};
-        for (const auto& [id, key] : kButtons) {
-            PlaceSkinButton(*buttons_.Add(*this, id), Layout(), "BUTTONINFO", key, set);
-        }
-        list_ = new QTreeWidget(this);
-        PlaceControl(*list_, Layout(), "BUTTONINFO", "PROGRAM_LIST");
-        list_->setColumnCount(3);
-        list_->setColumnWidth(0, 60);
-        list_->setColumnWidth(1, 120);
-        list_->setColumnWidth(2, 230);
-        list_->setRootIsDecorated(false);
-        list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-        connect(list_, &QTreeWidget::itemChanged, this, &CTarnix_DlgProfile::OnItemChanged);
-        initialised_ = true;
-    }
-    SetTexts(owner_.Texts().GetLanguageIndex());
     FillList();
     SetApplyEnabled(false);
-    return true;
 }
 
-void CTarnix_DlgProfile::SetTexts(int languageIndex) {
+void CTarnix_DlgProfile::SetOwnTexts(int languageIndex) {
     if (list_ == nullptr) return;
     auto text = [&](const char* key) {
-        return QString::fromStdString(owner_.Texts().GetLangText(key, languageIndex));
+        return QString::fromStdString(Texts().GetLangText(key, languageIndex));
     };
     list_->setHeaderLabels(
         {text("PROFILE_LIST_ACTIVE"), text("PROFILE_LIST_NAME"), text("PROFILE_LIST_PATH")});
@@ -198,7 +190,7 @@ void CTarnix_DlgProfile::ShowActiveProfile(int profile) {
 void CTarnix_DlgProfile::done(int result) {
     SetApplyEnabled(false);
     if (openCount_ > 0) --openCount_;
-    CBaseDialog::done(result);
+    CSkinnedDialog::done(result);
 }
 
 }  // namespace tarnix

@@ -7,14 +7,13 @@
 #include <QTreeWidget>
 
 #include "app/file_choice.h"
-#include "ui/skin/base_dialog.h"
-#include "ui/skin/skin_buttons.h"
+#include "ui/skin/skinned_dialog.h"
 
 namespace tarnix {
 
 class CTarnixDlg;
 
-class CTarnix_DlgProfile : public CBaseDialog {
+class CTarnix_DlgProfile : public CSkinnedDialog {
     Q_OBJECT
 
   public:
@@ -26,22 +25,20 @@ class CTarnix_DlgProfile : public CBaseDialog {
 
     CTarnix_DlgProfile(CTarnixDlg& owner, FileChoice files);
 
-    // Opens the dialog modally; returns when it closes.
-    int Run();
-    // Initialises the dialog and fills its list, as opening does, without waiting for it.
-    bool OnInitDialog();
-    void HandleCommand(int command);
+    void HandleCommand(int command) override;
     bool IsOpen() const { return openCount_ > 0; }
     bool ApplyEnabled() const;
     // Checks row `profile` (clearing the others) and disables Apply, as a switch elsewhere does.
     void ShowActiveProfile(int profile);
-    // The list's column headings in the language of `languageIndex`; also done at each opening.
-    void SetTexts(int languageIndex);
 
     QTreeWidget& List() { return *list_; }
-    CPngButton* Button(int id) const { return buttons_.Find(id); }
 
   private:
+    void PlaceControls() override;
+    // The list's column headings; also set at each opening.
+    void SetOwnTexts(int languageIndex) override;
+    // Fills the list anew with Apply disabled.
+    void OnOpen() override;
     void FillList();
     void AddRow(const QString& path, bool checked);
     void OnItemChanged(QTreeWidgetItem* item);
@@ -55,9 +52,6 @@ class CTarnix_DlgProfile : public CBaseDialog {
     CTarnixDlg& owner_;
     FileChoice files_;
     QTreeWidget* list_ = nullptr;
-    SkinButtons buttons_;
-    QPixmap normal_, over_, down_;  // decoded at the first opening
-    bool initialised_ = false;
     bool checking_ = false;
     int openCount_ = 0;
 };

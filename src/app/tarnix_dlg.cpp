@@ -57,10 +57,8 @@ CTarnixDlg::CTarnixDlg(MainWindowServices services)
           [this](unsigned id, unsigned period) { StartTimer(id, period); }, [this] { hide(); }),
       link_(services_.roots),
       files_(services_.dataFolder, services_.paths.defaultColourPrefix),
-      trayState_([this](int icon) {
-          QMetaObject::invokeMethod(
-              this, [this, icon] { tray_.SetIcon(QIcon(SkinFile(TrayIconFile(icon)))); });
-      }) {
+      tray_(services_.language, services_.paths.skinFolder,
+            [this](int command) { HandleCommand(command); }) {
     profileManager_ = std::make_unique<CTarnix_DlgProfile>(*this, services_.fileChoice);
     updateDialog_ =
         std::make_unique<CTarnix_DlgUpdate>(*this, services_.updaterChoice, services_.fileChoice);
@@ -79,8 +77,8 @@ CTarnixDlg::~CTarnixDlg() {
 
 bool CTarnixDlg::OnInitDialog() {
     if (!InitSkin()) return false;
-    listener_ = std::make_unique<EventListener>(services_.roots, sink_, trayState_);
-    monitor_ = std::make_unique<ConnectionMonitor>(link_, sink_, trayState_, services_.prompt,
+    listener_ = std::make_unique<EventListener>(services_.roots, sink_, tray_.State());
+    monitor_ = std::make_unique<ConnectionMonitor>(link_, sink_, tray_.State(), services_.prompt,
                                                    services_.language);
     listener_->Start();
     monitor_->Start();
@@ -96,21 +94,7 @@ bool CTarnixDlg::OnInitDialog() {
     setWindowIcon(QIcon(SkinFile(TrayIconFile(kIconAbsent))));
     events_.Create();
 
-    tray_.SetMenuCommands({command::kOpen, command::kAbout, command::kExit});
-    tray_.SetDefaultCommand(control::kProfileMenu);
-    tray_.SetCommandHandler([this](int command) { HandleCommand(command); });
-    tray_.SetMenuPreparation([this](QMenu& menu) {
-        static constexpr std::pair<int, const char*> kLabels[] = {
-            {command::kOpen, "MENU_11"}, {command::kAbout, "MENU_22"}, {command::kExit, "MENU_33"}};
-        for (QAction* action : menu.actions()) {
-            for (const auto& [id, key] : kLabels) {
-                if (action->data().toInt() == id) action->setText(Text(services_.language, key));
-            }
-        }
-    });
-    tray_.Create(Text(services_.language, "KEYBOARD_TRAY_DESC"),
-                 QIcon(SkinFile(TrayIconFile(kIconAbsent))));
-    trayState_.SetTrayIconState(false, kIconAbsent);
+    tray_.Create();
 
     sink_.PostMessage(kMsgInit, kTagInit, 0);
     HandleMessage(kMsgLangChange, kTagLang, services_.language.GetLanguageIndex());
@@ -143,11 +127,12 @@ void CTarnixDlg::PlaceControls() {
     for (const MainControl& control : kMainControls) {
         switch (control.kind) {
             case ControlKind::SkinButton:
-            case ControlKind::ApplyButton: {
+            case ControlKind::ApplyButton:
+            case ControlKind::SwitchBracket: {
                 CPngButton* button = AddButton(control.id);
                 // A selected profile button shows pressed; Apply and the flips use the disabled
                 // picture.
-                const QPixmap& selected = control.kind == ControlKind::ApplyButton ? x : d;
+                const QPixmap& selected = control.kind == ControlKind::SkinButton ? d : x;
                 PlaceSkinButton(*button, Layout(), "BUTTONINFO", control.layoutKey,
                                 MakeSurfaceSet(n, o, d, x, selected));
                 break;
@@ -278,7 +263,7 @@ void CTarnixDlg::SetTexts(int languageIndex) {
                 language.GetLangLightText(control.lightTextKey, languageIndex)));
         }
     }
-    tray_.SetTip(text("KEYBOARD_TRAY_DESC"));
+    tray_.SetTexts(languageIndex);
     if (languages_ != nullptr) FillLanguageList();
     update();
 }

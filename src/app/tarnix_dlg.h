@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/file_choice.h"
+#include "app/tray_wiring.h"
 #include "app/window_sink.h"
 #include "device/connection_monitor.h"
 #include "device/device_link.h"
@@ -25,11 +26,9 @@
 #include "platform/named_events.h"
 #include "platform/paths.h"
 #include "platform/settings_store.h"
-#include "platform/tray_icon_selector.h"
 #include "ui/skin/base_dialog.h"
 #include "ui/skin/skin_buttons.h"
 #include "ui/text/language.h"
-#include "ui/tray/tray_icon.h"
 
 namespace tarnix {
 
@@ -79,7 +78,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     CPngButton* Button(int id) const { return buttons_.Find(id); }
     QtWindowSink& Sink() { return sink_; }
     DeviceLink& Link() { return link_; }
-    CTrayIcon& Tray() { return tray_; }
+    CTrayIcon& Tray() { return tray_.Icon(); }
     const AppPaths& Paths() const { return services_.paths; }
     SettingsStore& Settings() { return services_.settings; }
     const Language& Texts() const { return services_.language; }
@@ -154,8 +153,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     DeviceLink link_;
     ConfigStore store_;
     ProfileSettingsFiles files_;
-    TrayIconSelector trayState_;
-    CTrayIcon tray_;
+    TrayWiring tray_;
     std::unique_ptr<EventListener> listener_;
     std::unique_ptr<ConnectionMonitor> monitor_;
     NamedEvents events_;

@@ -20,12 +20,16 @@ constexpr const char* kCannotStart = "UPDATE_CANNOT_START";
 constexpr const char* kBackupWritten = "UPDATE_BACKUP_WRITTEN";
 constexpr const char* kBackupFailed = "UPDATE_BACKUP_FAILED";
 
-// The buttons and the text keys of their names.
-constexpr std::pair<int, const char*> kButtonNames[] = {
-    {CTarnix_DlgUpdate::kUpdate, "UPDATE_BUTTON_UPDATE"},
-    {CTarnix_DlgUpdate::kCancelUpdate, "UPDATE_BUTTON_CANCEL"},
-    {CTarnix_DlgUpdate::kOpen, "UPDATE_BUTTON_OPEN"},
-    {CTarnix_DlgUpdate::kBackup, "UPDATE_BUTTON_BACKUP"}};
+// The skin has no pressed or disabled pictures: those states look normal. The skin's pictures
+// carry the buttons' faces; the text names each button for accessibility tools.
+const SkinnedDialogDescription kSkin = {
+    .surfaceSets = {{"update_normal.jpg", "update_over.jpg", "update_normal.jpg",
+                     "update_normal.jpg", "update_normal.jpg"}},
+    .buttons = {{CTarnix_DlgUpdate::kUpdate, "CONTROL_UPButton", "UPDATE_BUTTON_UPDATE"},
+                {CTarnix_DlgUpdate::kCancelUpdate, "CONTROL_CUPButton", "UPDATE_BUTTON_CANCEL"},
+                {CTarnix_DlgUpdate::kOpen, "CONTROL_OPENButton", "UPDATE_BUTTON_OPEN"},
+                {CTarnix_DlgUpdate::kBackup, "CONTROL_BACKUPButton", "UPDATE_BUTTON_BACKUP"}},
+};
 
 }  // namespace
 
@@ -34,36 +38,13 @@ std::string CTarnix_DlgUpdate::AutomaticBackupPath(const std::string& dataFolder
 }
 
 CTarnix_DlgUpdate::CTarnix_DlgUpdate(CTarnixDlg& owner, FileChoice updaters, FileChoice archives)
-    : CBaseDialog(149, &owner, owner.Paths().updateLayoutFile, owner.Paths().skinFolder),
+    : CSkinnedDialog(149, &owner, owner.Paths().updateLayoutFile, owner.Paths().skinFolder,
+                     owner.Texts(), kSkin),
       owner_(owner),
       updaters_(std::move(updaters)),
-      archives_(std::move(archives)),
-      buttons_([this](int id) { HandleCommand(id); }) {}
+      archives_(std::move(archives)) {}
 
-int CTarnix_DlgUpdate::Run() {
-    if (!OnInitDialog()) return 2;
-    return exec();
-}
-
-bool CTarnix_DlgUpdate::OnInitDialog() {
-    if (!InitSkin()) return false;
-    if (!initialised_ && !PlaceControls()) return false;
-    SetTexts(owner_.Texts().GetLanguageIndex());
-    return true;
-}
-
-bool CTarnix_DlgUpdate::PlaceControls() {
-    if (!LoadRequiredSurface("update_normal.jpg", normal_) ||
-        !LoadRequiredSurface("update_over.jpg", over_)) {
-        return false;
-    }
-    const SurfaceSet set = MakeSurfaceSet(normal_, over_, normal_, normal_, normal_);
-    static constexpr std::pair<int, const char*> kButtons[] = {{kUpdate, "CONTROL_UPButton"},
-                                                               {kCancelUpdate, "CONTROL_CUPButton"},
-                                                               {kOpen, "CONTROL_OPENButton"},
-                                                               {kBackup, "CONTROL_BACKUPButton"}};
-    for (const auto& [id, key] : kButtons)
-        PlaceSkinButton(*buttons_.Add(*this, id), Layout(), "BUTTONINFO", key, set);
+void CTarnix_DlgUpdate::PlaceControls() {
     label_ = new QLabel(this);
     PlaceControl(*label_, Layout(), "BUTTONINFO", "CONTROL_UPStatic");
     label_->setContentsMargins(8, 0, 8, 0);
@@ -71,18 +52,6 @@ bool CTarnix_DlgUpdate::PlaceControls() {
     pathBox_->setEditable(true);
     PlaceControl(*pathBox_, Layout(), "BUTTONINFO", "CONTROL_UPCombox");
     pathBox_->hide();
-    initialised_ = true;
-    return true;
-}
-
-void CTarnix_DlgUpdate::SetTexts(int languageIndex) {
-    // The skin's pictures carry the buttons' faces; the text names the button for
-    // accessibility tools.
-    for (const auto& [id, key] : kButtonNames) {
-        if (CPngButton* button = Button(id)) {
-            button->setText(QString::fromStdString(owner_.Texts().GetLangText(key, languageIndex)));
-        }
-    }
 }
 
 void CTarnix_DlgUpdate::HandleCommand(int command) {

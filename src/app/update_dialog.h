@@ -8,14 +8,13 @@
 #include <QLabel>
 
 #include "app/file_choice.h"
-#include "ui/skin/base_dialog.h"
-#include "ui/skin/skin_buttons.h"
+#include "ui/skin/skinned_dialog.h"
 
 namespace tarnix {
 
 class CTarnixDlg;
 
-class CTarnix_DlgUpdate : public CBaseDialog {
+class CTarnix_DlgUpdate : public CSkinnedDialog {
     Q_OBJECT
 
   public:
@@ -32,17 +31,12 @@ class CTarnix_DlgUpdate : public CBaseDialog {
     // `updaters` chooses the updater program (Open); `archives` the backup file.
     CTarnix_DlgUpdate(CTarnixDlg& owner, FileChoice updaters, FileChoice archives);
 
-    int Run();
-    // Places the dialog at its first opening; the texts are taken anew at each opening.
-    bool OnInitDialog();
-    // The button names in the language of `languageIndex`.
-    void SetTexts(int languageIndex);
-    void HandleCommand(int command);
+    void HandleCommand(int command) override;
     const QString& ChosenPath() const { return chosenPath_; }
-    CPngButton* Button(int id) const { return buttons_.Find(id); }
 
   private:
-    bool PlaceControls();
+    // The path label and the (hidden) path box.
+    void PlaceControls() override;
     void Open();
     void Update();
     void Backup();
@@ -53,11 +47,8 @@ class CTarnix_DlgUpdate : public CBaseDialog {
     FileChoice updaters_;
     FileChoice archives_;
     QString chosenPath_;
-    SkinButtons buttons_;
-    QPixmap normal_, over_;  // decoded at the first opening
     QComboBox* pathBox_ = nullptr;
     QLabel* label_ = nullptr;
-    bool initialised_ = false;
 };
 
 }  // namespace tarnix

@@ -9,11 +9,13 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +33,7 @@
 #include "model/key_button_table.h"
 #include "recording_prompt.h"
 #include "simulator_process.h"
+#include "ui/skin/skin_keys.h"
 
 namespace tarnix {
 
@@ -69,6 +72,14 @@ constexpr std::pair<int, const char*> kLightingLabels[] = {
     {1166, "Speed"},  {1151, "Color"}, {1154, "Color"}, {1159, "Color"},
     {1161, "JColor"}, {1173, "DC"},    {1176, "DC"},    {1163, "Tool"}};
 
+// The colour of each tray picture in the test skin.
+constexpr std::pair<int, QRgb> kTrayColours[] = {{kIconAbsent, qRgb(200, 0, 0)},
+                                                 {kIconPresent, qRgb(0, 200, 0)}};
+
+QRgb ColourOf(const QIcon& icon) {
+    return icon.pixmap(QSize(16, 16)).toImage().pixel(8, 8);
+}
+
 class MainWindowTest : public QObject {
     Q_OBJECT
 
@@ -101,6 +112,13 @@ class MainWindowTest : public QObject {
             picture.fill(qRgb(shade, shade, shade + 20));
             shade += 30;
             QVERIFY(picture.save(QString::fromStdString(Folder() + "program/Skins/" + name)));
+        }
+        // The tray pictures, each of one colour so that a test can tell which one shows.
+        for (const auto& [icon, colour] : kTrayColours) {
+            QImage picture(16, 16, QImage::Format_RGB32);
+            picture.fill(colour);
+            QVERIFY(picture.save(
+                QString::fromStdString(Folder() + "program/Skins/" + TrayIconFile(icon))));
         }
         for (const char* language : {"Lang0409.ini", "Lang0407.ini"}) {
             std::filesystem::copy_file(std::string(TARNIX_DATA_DIR) + "/" + language,
@@ -488,6 +506,60 @@ class MainWindowTest : public QObject {
         QTest::keyClick(program->window->About(), Qt::Key_F1);
         QCOMPARE(files.opened, (QStringList{help, help}));
         QVERIFY(program->window->About() != nullptr);
+    }
+
+    void theTrayIconSpeaksTheUsersLanguageAndFollowsTheKeyboard() {
+        testing::SimulatorProcess sim({"--unplugged"});
+        auto program = Start(sim, true);
+        QVERIFY(program);
+        CTarnixDlg& window = *program->window;
+        CTrayIcon& tray = window.Tray();
+        const auto labels = [&] {
+            tray.PrepareMenu();
+            QStringList texts;
+            for (const QAction* action : tray.Menu().actions())
+                texts.push_back(action->text());
+            return texts;
+        };
+        for (const int index : {0, 1}) {
+            window.LanguageList().setCurrentIndex(index);
+            emit window.LanguageList().activated(index);
+            const auto text = [&](const char* key) {
+                return QString::fromStdString(program->language.GetLangText(key, index));
+            };
+            QCOMPARE(labels(), (QStringList{text("MENU_11"), text("MENU_22"), text("MENU_33")}));
+            QCOMPARE(tray.Tip(), text("KEYBOARD_TRAY_DESC").left(CTrayIcon::kMaxTipChars));
+        }
+        program->language.SetLanguageId(1033);
+
+        // Open, About and Exit reach the window; a double click brings up the profile menu.
+        const QList<QAction*> actions = tray.Menu().actions();
+        QCOMPARE(actions.size(), 3);
+        actions[1]->trigger();
+        QVERIFY(window.About() != nullptr);
+        QString popped;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                popped = menu->actions().front()->text();
+                menu->close();
+            }
+        });
+        closer.start(20);
+        tray.DoubleClicked();  // returns when the menu closes
+        closer.stop();
+        QCOMPARE(popped, QString::fromStdString(program->language.Text("DEFAULT_PROFILE_NAME")));
+
+        QCOMPARE(ColourOf(tray.ShownIcon()), qRgb(200, 0, 0));
+        sim.Control("plug");
+        QTRY_COMPARE_WITH_TIMEOUT(ColourOf(tray.ShownIcon()), qRgb(0, 200, 0), 10000);
+        sim.Control("unplug");
+        QTRY_COMPARE_WITH_TIMEOUT(ColourOf(tray.ShownIcon()), qRgb(200, 0, 0), 10000);
+
+        bool exited = false;
+        connect(&window, &CTarnixDlg::Exited, this, [&] { exited = true; });
+        actions[2]->trigger();
+        QVERIFY(exited);
     }
 
     void theDialogsShowTheirTextsInTheUsersLanguage() {

@@ -7,10 +7,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include "platform/settings_store.h"
 #include "ui/skin/base_dialog.h"
 #include "ui/skin/png_button.h"
 #include "ui/skin/skin_placement.h"
+#include "ui/skin/skinned_dialog.h"
 #include "ui/tray/tray_icon.h"
 
 namespace tarnix {
@@ -30,6 +34,28 @@ class ExposedDialog : public CBaseDialog {
     using CBaseDialog::CBaseDialog;
     using CBaseDialog::InitSkin;
 };
+
+// A dialog made only of its description; it records what the base asks of it.
+class DescribedDialog : public CSkinnedDialog {
+  public:
+    using CSkinnedDialog::CSkinnedDialog;
+    void HandleCommand(int command) override { commands.push_back(command); }
+    std::vector<int> commands;
+    int placed = 0;
+    int opened = 0;
+    int ownTexts = -1;
+
+  private:
+    void PlaceControls() override { ++placed; }
+    void SetOwnTexts(int languageIndex) override { ownTexts = languageIndex; }
+    void OnOpen() override { ++opened; }
+};
+
+// The colour of the middle of a button as it draws itself.
+QRgb Drawn(QWidget& button) {
+    const QImage image = button.grab().toImage();
+    return image.pixel(image.width() / 2, image.height() / 2);
+}
 
 class SkinWidgetsTest : public QObject {
     Q_OBJECT
@@ -138,6 +164,82 @@ class SkinWidgetsTest : public QObject {
         ExposedDialog other(102, nullptr, WriteLayout("[SCREEN]\nMain=none.jpg\n"), Folder());
         QVERIFY(!other.InitSkin());
         QCOMPARE(failed, Folder() + "none.jpg");
+    }
+
+    void aDescribedDialogPlacesItsButtonsOnceAndNamesThemInTheLanguage() {
+        std::ofstream(Folder() + "Lang0409.ini") << "[TEXT]\nNAME_A=Alpha\n";
+        std::ofstream(Folder() + "Lang0407.ini") << "[TEXT]\nNAME_A=Anfang\n";
+        SettingsStore settings(Folder() + "settings.ini");
+        const Language language(Folder(), settings, [] { return std::uint16_t{1033}; });
+        // Each picture of one colour: the set a button draws from shows in its colour.
+        const std::pair<const char*, QRgb> pictures[] = {{"n.png", qRgb(10, 10, 10)},
+                                                         {"o.png", qRgb(20, 20, 20)},
+                                                         {"s.png", qRgb(30, 30, 30)},
+                                                         {"m.png", qRgb(40, 40, 40)},
+                                                         {"bg.png", qRgb(50, 50, 50)}};
+        for (const auto& [name, colour] : pictures) {
+            QImage picture(200, 100, QImage::Format_RGB32);
+            picture.fill(colour);
+            SavePicture(name, picture);
+        }
+        const SkinnedDialogDescription description = {
+            .surfaceSets = {{"n.png", "o.png", "n.png", "n.png", "s.png"},
+                            {"m.png", "m.png", "m.png", "m.png", "m.png"}},
+            .buttons = {{10, "BTN_A", "NAME_A"}, {11, "BTN_B", nullptr, 1}, {12, "BTN_GONE"}}};
+        DescribedDialog dialog(
+            131, nullptr,
+            WriteLayout("[SCREEN]\nMain=bg.png\n[BUTTONINFO]\nBTN_A=10,20,30,10\n"
+                        "BTN_B=50,20,30,10\n"),
+            Folder(), language, description);
+        QVERIFY(dialog.Button(10) == nullptr);
+        QVERIFY(dialog.OnInitDialog());
+        CPngButton* a = dialog.Button(10);
+        QVERIFY(a != nullptr);
+        QCOMPARE(a->geometry(), QRect(10, 20, 30, 10));
+        QCOMPARE(Drawn(*a), qRgb(10, 10, 10));
+        a->SetSelected(true);
+        QCOMPARE(Drawn(*a), qRgb(30, 30, 30));
+        QCOMPARE(Drawn(*dialog.Button(11)), qRgb(40, 40, 40));
+        QVERIFY2(!dialog.Button(12)->isEnabled(), "a key the skin leaves out hides its button");
+        QCOMPARE(a->text(), QStringLiteral("Alpha"));
+        QVERIFY(dialog.Button(11)->text().isEmpty());
+        QCOMPARE(dialog.ownTexts, 0);
+
+        a->click();
+        dialog.Button(11)->click();
+        QCOMPARE(dialog.commands, (std::vector<int>{10, 11}));
+        dialog.SetTexts(1);
+        QCOMPARE(a->text(), QStringLiteral("Anfang"));
+        QCOMPARE(dialog.ownTexts, 1);
+
+        QVERIFY(dialog.OnInitDialog());
+        QCOMPARE(dialog.Button(10), a);
+        QCOMPARE(a->text(), QStringLiteral("Alpha"));
+        QCOMPARE(dialog.placed, 1);
+        QCOMPARE(dialog.opened, 2);
+    }
+
+    void aDescribedDialogWithoutAStatePictureDoesNotOpen() {
+        QImage picture(200, 100, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        SavePicture("bg.png", picture);
+        SavePicture("n.png", picture);
+        SettingsStore settings(Folder() + "settings.ini");
+        const Language language(Folder(), settings, [] { return std::uint16_t{1033}; });
+        std::vector<std::string> failed;
+        CBaseDialog::SetSkinFailureHandler(
+            [&](const std::string& file) { failed.push_back(file); });
+        DescribedDialog dialog(
+            131, nullptr, WriteLayout("[SCREEN]\nMain=bg.png\n[BUTTONINFO]\nBTN_A=10,20,30,10\n"),
+            Folder(), language,
+            {.surfaceSets = {{"n.png", "absent.png", "n.png", "later.png", "n.png"}},
+             .buttons = {{10, "BTN_A"}}});
+        QVERIFY(!dialog.OnInitDialog());
+        QCOMPARE(failed, std::vector<std::string>{Folder() + "absent.png"});
+        QVERIFY(dialog.Button(10) == nullptr);
+        QCOMPARE(dialog.placed, 0);
+        QCOMPARE(dialog.opened, 0);
+        CBaseDialog::SetSkinFailureHandler([](const std::string&) {});  // `failed` goes now
     }
 
     // An autostart can run before the desktop's panel: the icon shows once a host appears, with

@@ -15,11 +15,11 @@
 #include <set>
 #include <sstream>
 
-#include "app/main_window_controls.h"
 #include "layout/layout_check.h"
 #include "layout/window_layouts.h"
 #include "model/key_button_table.h"
 #include "platform/ini_file.h"
+#include "ui/skin/main_controls.h"
 #include "ui/skin/skin_keys.h"
 
 namespace tarnix {

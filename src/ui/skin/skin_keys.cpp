@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "model/key_button_table.h"
+#include "ui/skin/main_controls.h"
 
 namespace tarnix {
 namespace {
@@ -19,9 +20,6 @@ class KeyList {
     }
     KeyList& Controls(std::initializer_list<const char*> keys) {
         return Add(keys, SkinKeyUse::Control, "", false);
-    }
-    KeyList& HiddenControls(std::initializer_list<const char*> keys) {
-        return Add(keys, SkinKeyUse::Control, "", true);
     }
     KeyList& Add(std::string key, SkinKeyUse use, std::string set, bool mayBeAbsent) {
         std::string section = use == SkinKeyUse::PicturePosition ? kSkinPictureSection
@@ -50,70 +48,39 @@ void AddScreenKeys(KeyList& list, bool withLink) {
     if (withLink) list.Add("Link", SkinKeyUse::Setting, "", false);
 }
 
-// The window's own buttons, indicators and the lighting panel (Parts of the main window and
-// the lighting view).
+SkinKeyUse UseOf(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::SkinButton:
+        case ControlKind::ApplyButton:
+            return SkinKeyUse::Button;
+        case ControlKind::SwitchBracket:
+        case ControlKind::IndicatorButton:
+            return SkinKeyUse::Indicator;
+        case ControlKind::PlainControl:
+            return SkinKeyUse::Control;
+    }
+    return SkinKeyUse::Control;
+}
+
+void AddMainControl(KeyList& list, const MainControl& control, bool mayBeAbsent) {
+    const SkinKeyUse use = UseOf(control.kind);
+    list.Add(control.layoutKey, use, use == SkinKeyUse::Control ? "" : "main", mayBeAbsent);
+}
+
+// The window's own controls, those it never shows, and the lighting view with its other
+// places: all from the window's control tables.
 void AddMainWindowControls(KeyList& list) {
-    list.Buttons({"TOLVIR_LINK",    "FUNC_PROFILES",  "FUNC_MACRO",    "CONTROL_OK",
-                  "CONTROL_CANCEL", "CONTROL_HELP",   "CONTROL_CLOSE", "CONTROL_MINIMIZE",
-                  "CONTROL_MENU",   "CONTROL2_APPLY", "FLIP_1",        "FLIP_2",
-                  "FUNC_PROFILE1",  "FUNC_PROFILE2",  "FUNC_PROFILE3", "FUNC_DEFAULT",
-                  "FUNC_REPORT1",   "FUNC_REPORT2",   "FUNC_REPORT3",  "FUNC_REPORT4"});
-    list.Indicators({"LOCK_CAPS", "LOCK_NUM", "LOCK_SCROLL", "LOCK_AB", "FLIP_0", "TOLVIR_VER"});
-    // Placed and styled, but created hidden and never shown.
-    list.Add("FUNC_SWITCH", SkinKeyUse::Button, "main", true);
-    list.Controls({"COLOR_R",
-                   "COLOR_G",
-                   "COLOR_B",
-                   "CONTROL_LangCombo",
-                   "CONTROL_UsbStatic",
-                   "CONTROL_DengStatic",
-                   "CONTROL_DengStaPic",
-                   "CONTROL_XGcombox",
-                   "CONTROL_JDTStatic",
-                   "CONTROL_LightStatic",
-                   "CONTROL_LightSlider",
-                   "CONTROL_SpeedStatic",
-                   "CONTROL_SpeedSlider",
-                   "CONTROL_BLFXStatic",
-                   "CONTROL_BLFXLStaPic",
-                   "CONTROL_BLFXRStaPic",
-                   "CONTROL_BLFXStatic2",
-                   "CONTROL_BLFXLStaPic2",
-                   "CONTROL_BLFXRStaPic2",
-                   "CONTROL_BLFXStatic3",
-                   "CONTROL_BLFXLStaPic3",
-                   "CONTROL_BLFXRStaPic3",
-                   "CONTROL_HXysStatic",
-                   "CONTROL_HXysButton",
-                   "CONTROL_HXsjsStatic",
-                   "CONTROL_HXsjsStaPic",
-                   "CONTROL_FYYSStatic",
-                   "CONTROL_FYYSButton",
-                   "CONTROL_FYSJSStatic",
-                   "CONTROL_FYSJSStaPic",
-                   "CONTROL_HONGPIC",
-                   "CONTROL_HUANGPIC",
-                   "CONTROL_LVPIC",
-                   "CONTROL_LANPIC",
-                   "CONTROL_USERysStatic",
-                   "CONTROL_USERysButton",
-                   "CONTROL_USERjsStatic",
-                   "CONTROL_USERjsButton",
-                   "CONTROL_USERgjStatic",
-                   "CONTROL_USERgjStaPic1",
-                   "CONTROL_USERgjStaPic2",
-                   "CONTROL_umCombo"});
-    // Links to outside sites, which this program does not offer, and controls that are created
-    // hidden or hidden whenever a lighting mode is chosen.
-    list.HiddenControls({"CONTROL_Network",      "CONTROL_Facebook",    "CONTROL_twitter",
-                         "CONTROL_RGBStatic",    "CONTROL_Color1",      "CONTROL_Color2",
-                         "CONTROL_Color3",       "CONTROL_Color4",      "CONTROL_Color5",
-                         "CONTROL_Color6",       "CONTROL_Color7",      "CONTROL_Color8",
-                         "CONTROL_JTysStatic",   "CONTROL_JTysButton",  "CONTROL_FYCFStatic",
-                         "CONTROL_FYdjcfStatic", "CONTROL_FYggcfStatc", "CONTROL_FYdjcfStaPic",
-                         "CONTROL_FYggcfStaPic", "CONTROL_TSysStatic",  "CONTROL_TSysButton",
-                         "CONTROL_TSsjsStatic",  "CONTROL_TSsjsStaPic", "CONTROL_CDysStatic",
-                         "CONTROL_CDysButton",   "CONTROL_CDsjsStatic", "CONTROL_CDsjsStaPic"});
+    for (const MainControl& control : kMainControls)
+        AddMainControl(list, control, false);
+    for (const MainControl& control : kUnshownMainControls)
+        AddMainControl(list, control, true);
+    for (const LightingControl& control : kLightingControls) {
+        const bool button = control.widget == LightingWidget::SkinButton;
+        list.Add(control.layoutKey, button ? SkinKeyUse::Button : SkinKeyUse::Control,
+                 button ? "main" : "", control.hiddenByModes);
+    }
+    for (const char* key : kLightingDirectionPlaces)
+        list.Add(key, SkinKeyUse::Control, "", false);
 }
 
 // The keyboard picture: G-keys, the key buttons in table order, Fn and the arrow pictures that

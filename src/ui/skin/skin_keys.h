@@ -1,8 +1,8 @@
 // What the program reads from the Skins folder, window by window: the layout file, the layout
 // keys of every control with the picture set its skin button copies from, the state pictures
-// and the other pictures each window loads. The windows take their keys from here and the skin
-// generator checks its layout against the same list, so a key the program asks for can never be
-// missing from a shipped skin without the build failing.
+// and the other pictures each window loads. The main window's keys are made from its control
+// tables (main_controls.h). The skin generator checks its layout against this list, so a key the
+// program asks for can never be missing from a shipped skin without the build failing.
 #pragma once
 
 #include <array>
