@@ -61,7 +61,10 @@ BENCHMARK(BM_WriteArchive)->Unit(benchmark::kMillisecond);
 void BM_LoadArchive(benchmark::State& state) {
     std::unique_ptr<KeyboardConfig> config = LargeConfig(kMaxMacroActions);
     const std::string path = TempFile();
-    WriteArchive(path, *config);
+    if (!WriteArchive(path, *config)) {
+        state.SkipWithError("the archive could not be written");
+        return;
+    }
     for (auto _ : state)
         benchmark::DoNotOptimize(LoadArchive(path));
     std::filesystem::remove(path);
@@ -73,6 +76,8 @@ BENCHMARK(BM_LoadArchive)->Unit(benchmark::kMillisecond);
 void BM_CommitAndBuildImage(benchmark::State& state) {
     ConfigStore store;
     store.Replace(LargeConfig(60));
+    // Stands for the keyboard's own configuration, so the commit asks nothing and goes ahead.
+    store.SetMatchesKeyboard(true);
     DeviceLink link(HidRoots{"/nonexistent", "/nonexistent"});
     link.State().macroCapacity = 255 * 128;
     link.State().activeProfile = 0;
@@ -100,14 +105,19 @@ void BM_ApplyOneProfile(benchmark::State& state) {
     ConfigStore store;
     store.Replace(LargeConfig(10));
     store.Config().macros.resize(20);  // an image of 2,536 bytes: 46 chunks
+    store.SetMatchesKeyboard(true);    // as above: the commit asks nothing
     SilentPrompt prompt;
     NoTexts texts;
     KeyMapWriter writer{store, link, prompt, texts};
     std::lock_guard lock(store.ConfigLock());
     const std::size_t before = sim.Requests().size();
     const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        writer.CommitConfig(false);
+    for (auto _ : state) {
+        if (!writer.CommitConfig(false)) {
+            state.SkipWithError("the key maps did not reach the simulator");
+            break;
+        }
+    }
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
     const double exchanges = static_cast<double>(sim.Requests().size() - before) /
                              static_cast<double>(state.iterations());

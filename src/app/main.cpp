@@ -12,10 +12,10 @@
 
 #include "app/dark_theme.h"
 #include "app/qt_prompt.h"
-#include "app/start_options.h"
 #include "app/tarnix_dlg.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
+#include "platform/start_options.h"
 #include "ui/text/system_language.h"
 
 namespace {

@@ -323,7 +323,7 @@ void CTarnixDlg::HandleCommand(int command) {
             Apply();
             break;
         case control::kTest:
-            link_.DevSimpleCommand(13);  // the answer does not matter
+            static_cast<void>(link_.DevSimpleCommand(13));  // the answer does not matter
             break;
         case control::kProfileMenu:
             ShowProfileMenu();
@@ -543,7 +543,8 @@ void CTarnixDlg::Restore() {
     const QString path = services_.fileChoice.open(this, QString());
     if (path.isEmpty()) return;
     ModelServices model = Model();
-    RestoreArchive(model, path.toStdString());
+    // RestoreArchive tells the user itself what did not work.
+    static_cast<void>(RestoreArchive(model, path.toStdString()));
 }
 
 void CTarnixDlg::ProfileButton(int profile) {
@@ -566,7 +567,8 @@ bool CTarnixDlg::SwitchProfile(int profile) {
             HandleCommand(control::kApply);
         } else {
             SetPendingChanges(false);
-            ReloadWorkingArchive(store_, files_);
+            // A working archive that does not load leaves the configuration as it was.
+            static_cast<void>(ReloadWorkingArchive(store_, files_));
         }
         askingToSwitch_ = false;
     }

@@ -103,7 +103,10 @@ int AssignCommand(CliEnvironment& environment, Arguments arguments) {
     }
     if (record->type != AssignMacro) record->gKeyCode = GKeyCodeOfIndex(*index);
     config.Table()[static_cast<std::size_t>(target * kLayerRecordCount + *index)] = *record;
-    SaveWorkingArchive(WorkingArchivePath(environment.files.DataFolder()), config);
+    // The working archive exists only once the program has met the keyboard, and every
+    // connection rewrites it from the keyboard: the keyboard write below is what counts.
+    static_cast<void>(
+        SaveWorkingArchive(WorkingArchivePath(environment.files.DataFolder()), config));
     // The active profile is written as Apply writes it; another profile needs all three.
     KeyMapWriter writer{environment.store, environment.link, environment.prompt,
                         environment.language};

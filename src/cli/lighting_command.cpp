@@ -5,6 +5,7 @@
 
 #include "cli/cli_words.h"
 #include "cli/commands.h"
+#include "lighting/lighting_change.h"
 #include "lighting/lighting_record.h"
 
 namespace tarnix {
@@ -15,13 +16,14 @@ constexpr std::string_view kUsage =
     "                          [--direction 0|255] [--color RRGGBB] [--multicolor on|off]\n"
     "                          [--report-rate 0-3] [--json]\n";
 
-struct LightingChange {
-    std::optional<int> profile, mode, brightness, speed, direction, reportRate;
-    std::optional<std::array<std::uint8_t, 3>> colour;
-    std::optional<bool> multicolour;
+// The options: which profile, the edit, and how to print.
+struct LightingOptions {
+    std::optional<int> profile;
+    LightingChange change;
     bool json = false;
     bool Any() const {
-        return mode || brightness || speed || direction || reportRate || colour || multicolour;
+        return change.mode || change.brightness || change.speed || change.direction ||
+               change.reportRate || change.colour || change.multicolour;
     }
 };
 
@@ -36,7 +38,7 @@ std::optional<std::array<std::uint8_t, 3>> ColourOf(std::string_view word) {
 }
 
 // Parses the options; an error message when a word is wrong.
-std::optional<std::string> Parse(Arguments arguments, LightingChange& change) {
+std::optional<std::string> Parse(Arguments arguments, LightingOptions& options) {
     const auto numberOption = [&](std::string_view option, std::optional<int>& target, int low,
                                   int high, std::string_view value) -> std::optional<std::string> {
         target = NumberIn(value, low, high);
@@ -47,15 +49,16 @@ std::optional<std::string> Parse(Arguments arguments, LightingChange& change) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view option = arguments[i];
         if (option == "--json") {
-            change.json = true;
+            options.json = true;
             continue;
         }
         if (i + 1 >= arguments.size())
             return "'" + std::string(option) + "' needs a value or is unknown";
         const std::string_view value = arguments[++i];
+        LightingChange& change = options.change;
         std::optional<std::string> error;
         if (option == "--profile")
-            error = numberOption(option, change.profile, 1, 3, value);
+            error = numberOption(option, options.profile, 1, 3, value);
         else if (option == "--mode")
             error = numberOption(option, change.mode, 1, 255, value);
         else if (option == "--brightness")
@@ -114,11 +117,18 @@ void Print(const LightingRecord& record, int profile, const Language& language, 
         record[LightingOffsets::kMulticolour] != 0 ? "on" : "off", colour, reportRate);
 }
 
-bool Offered(const StatusBlock& status, int mode) {
-    for (std::size_t i = 0; i < StatusFields::kModeCount; ++i) {
-        if (status[StatusFields::kModes + i] == mode) return true;
+std::string RefusalText(LightingChangeError error, const LightingChange& change) {
+    switch (error) {
+        case LightingChangeError::kModeNotOffered:
+        case LightingChangeError::kModeWithoutControls:
+            return "the keyboard offers no selectable mode " +
+                   std::to_string(change.mode.value_or(0));
+        case LightingChangeError::kNoSuchProfile:
+            return "there is no such profile";
+        case LightingChangeError::kValueOutOfRange:
+            break;
     }
-    return false;
+    return "a value is out of range";
 }
 
 // Writes each changed value as the lighting view does: one batch per change.
@@ -126,60 +136,33 @@ int Apply(DeviceLink& link, int profile, const LightingRecord& record,
           const LightingChange& change) {
     StatusBlock status{};
     if (link.DevReadStatus(status) != kDevOk) return kExitFailed;
-    const bool multicolourNow = record[LightingOffsets::kMulticolour] != 0;
-    if (change.mode && *change.mode != record[LightingOffsets::kMode]) {
-        if (!IsSelectableMode(*change.mode) || !Offered(status, *change.mode)) {
-            return UsageError(
-                "the keyboard offers no selectable mode " + std::to_string(*change.mode), kUsage);
-        }
-        SelectMode(link, profile, *change.mode, multicolourNow);
-    }
-    const auto writeByte = [&](std::size_t offset, const std::optional<int>& value) {
-        if (!value || *value == record[offset]) return;
-        const auto byte = static_cast<std::uint8_t>(*value);
-        WriteRecordBytes(link, profile, offset, std::span(&byte, 1));
-    };
-    writeByte(LightingOffsets::kBrightness, change.brightness);
-    writeByte(LightingOffsets::kSpeed, change.speed);
-    writeByte(LightingOffsets::kDirection, change.direction);
-    bool multicolour = multicolourNow;
-    if (change.colour &&
-        (multicolourNow || !std::equal(change.colour->begin(), change.colour->end(),
-                                       record.begin() + LightingOffsets::kColour))) {
-        // Picking a colour turns multicolour off.
-        const std::array<std::uint8_t, 4> bytes = {0, (*change.colour)[0], (*change.colour)[1],
-                                                   (*change.colour)[2]};
-        WriteRecordBytes(link, profile, LightingOffsets::kMulticolour, bytes);
-        multicolour = false;
-    }
-    if (change.multicolour && *change.multicolour != multicolour) {
-        const std::uint8_t byte = *change.multicolour ? 1 : 0;
-        WriteRecordBytes(link, profile, LightingOffsets::kMulticolour, std::span(&byte, 1));
-    }
-    writeByte(LightingOffsets::kReportRate, change.reportRate);
+    const LightingChangeResult result =
+        PlanLightingChange(record, profile, change, OfferedModes(status));
+    if (result.error) return UsageError(RefusalText(*result.error, change), kUsage);
+    SendLightingWrites(link, result.batches);
     return kExitOk;
 }
 
 }  // namespace
 
 int LightingCommand(CliEnvironment& environment, Arguments arguments) {
-    LightingChange change;
-    if (const std::optional<std::string> error = Parse(arguments, change))
+    LightingOptions options;
+    if (const std::optional<std::string> error = Parse(arguments, options))
         return UsageError(*error, kUsage);
     if (!environment.Connect()) return kExitNoKeyboard;
     DeviceLink& link = environment.link;
-    const int profile = change.profile ? *change.profile - 1 : link.DevGetActiveProfile();
+    const int profile = options.profile ? *options.profile - 1 : link.DevGetActiveProfile();
     std::array<LightingRecord, 3> records{};
     if (profile < 0 || !ReadLightingRecords(link, records)) {
         std::fprintf(stderr, "tarnixctl: the keyboard did not answer\n");
         return kExitFailed;
     }
     const LightingRecord& record = records[static_cast<std::size_t>(profile)];
-    if (!change.Any()) {
-        Print(record, profile, environment.language, change.json);
+    if (!options.Any()) {
+        Print(record, profile, environment.language, options.json);
         return kExitOk;
     }
-    return Apply(link, profile, record, change);
+    return Apply(link, profile, record, options.change);
 }
 
 }  // namespace tarnix

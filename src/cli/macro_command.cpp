@@ -86,8 +86,10 @@ int Import(CliEnvironment& environment, std::string_view file, std::optional<int
     }
     ReplaceMacroList(environment.store, environment.view, environment.language,
                      environment.link.DevGetActiveProfile(), macros);
-    SaveWorkingArchive(WorkingArchivePath(environment.files.DataFolder()),
-                       environment.store.Config());
+    // The working archive exists only once the program has met the keyboard, and every
+    // connection rewrites it from the keyboard: the keyboard write below is what counts.
+    static_cast<void>(SaveWorkingArchive(WorkingArchivePath(environment.files.DataFolder()),
+                                         environment.store.Config()));
     KeyMapWriter writer{environment.store, environment.link, environment.prompt,
                         environment.language};
     if (!writer.CommitConfig(false)) return kExitFailed;

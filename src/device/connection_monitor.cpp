@@ -51,7 +51,8 @@ bool ConnectionMonitor::ProbePass() {
         lock.unlock();
         link_.State().devicePresent = true;
         StatusBlock status{};
-        link_.DevReadStatus(status);
+        // Only wakes the keyboard; the real scan reads the status block again.
+        static_cast<void>(link_.DevReadStatus(status));
         lock.lock();
         device.Close();
         break;

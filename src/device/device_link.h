@@ -35,30 +35,33 @@ class DeviceLink {
     const HidRoots& Roots() const { return roots_; }
 
     // Sends one report (padded or cut to 64 bytes) and reads one reply; 1, 0 or -1 only.
-    DevResult DevTransact(std::span<const std::uint8_t> request, std::span<std::uint8_t> reply,
-                          std::size_t& bytesRead);
+    [[nodiscard]] DevResult DevTransact(std::span<const std::uint8_t> request,
+                                        std::span<std::uint8_t> reply, std::size_t& bytesRead);
     // Sends one report and reads nothing: 1 when the write completed, else 0.
-    DevResult DevSendOnly(std::span<const std::uint8_t> request);
+    [[nodiscard]] DevResult DevSendOnly(std::span<const std::uint8_t> request);
 
-    DevResult DevBeginBatch();                           // command 1
-    DevResult DevEndBatch();                             // command 2
-    DevResult DevReadStatus(StatusBlock& block);         // command 3
-    DevResult DevWriteStatus(const StatusBlock& block);  // command 4
+    [[nodiscard]] DevResult DevBeginBatch();                           // command 1
+    [[nodiscard]] DevResult DevEndBatch();                             // command 2
+    [[nodiscard]] DevResult DevReadStatus(StatusBlock& block);         // command 3
+    [[nodiscard]] DevResult DevWriteStatus(const StatusBlock& block);  // command 4
     // Command 5: always copies the 56 payload bytes of the reply, whatever `length` asked for.
-    DevResult DevReadSettings(std::span<std::uint8_t, kCommandPayloadSize> out, std::uint8_t length,
-                              std::uint16_t address);
-    DevResult DevWriteSettings(std::span<const std::uint8_t> data, std::uint16_t address);  // 6
-    DevResult DevReadKeyBlock(std::span<std::uint8_t> out, unsigned profile);               // 7
-    DevResult DevWriteKeyBlock(std::span<const std::uint8_t> block, unsigned profile);      // 8
-    DevResult DevReadMacroImage(std::span<std::uint8_t> out);                               // 9
-    DevResult DevWriteMacroImage(std::span<const std::uint8_t> image);                      // 10
-    DevResult DevSimpleCommand(std::uint8_t command);                                       // 11-14
-    DevResult DevReadDefaultKeyBlock(std::span<std::uint8_t> out);                          // 15
-    DevResult DevReadKeyColors(std::span<std::uint8_t, kCommandPayloadSize> out,
-                               std::uint8_t length, unsigned firstKey, unsigned profile);  // 16
-    DevResult DevWriteKeyColors(std::span<const std::uint8_t> data, unsigned firstKey,
-                                unsigned profile);  // 17
-    DevResult DevEnterBootMode();                   // 0xEE
+    [[nodiscard]] DevResult DevReadSettings(std::span<std::uint8_t, kCommandPayloadSize> out,
+                                            std::uint8_t length, std::uint16_t address);
+    [[nodiscard]] DevResult DevWriteSettings(std::span<const std::uint8_t> data,
+                                             std::uint16_t address);                         // 6
+    [[nodiscard]] DevResult DevReadKeyBlock(std::span<std::uint8_t> out, unsigned profile);  // 7
+    [[nodiscard]] DevResult DevWriteKeyBlock(std::span<const std::uint8_t> block,
+                                             unsigned profile);                       // 8
+    [[nodiscard]] DevResult DevReadMacroImage(std::span<std::uint8_t> out);           // 9
+    [[nodiscard]] DevResult DevWriteMacroImage(std::span<const std::uint8_t> image);  // 10
+    [[nodiscard]] DevResult DevSimpleCommand(std::uint8_t command);                   // 11-14
+    [[nodiscard]] DevResult DevReadDefaultKeyBlock(std::span<std::uint8_t> out);      // 15
+    [[nodiscard]] DevResult DevReadKeyColors(std::span<std::uint8_t, kCommandPayloadSize> out,
+                                             std::uint8_t length, unsigned firstKey,
+                                             unsigned profile);  // 16
+    [[nodiscard]] DevResult DevWriteKeyColors(std::span<const std::uint8_t> data, unsigned firstKey,
+                                              unsigned profile);  // 17
+    [[nodiscard]] DevResult DevEnterBootMode();                   // 0xEE
 
     // The active profile 0-2 from the cache or the status block, -1 when it cannot be read.
     int DevGetActiveProfile();

@@ -9,7 +9,7 @@ bool UpdateOffered(std::uint16_t vendorId, std::uint16_t productId, std::uint16_
 
 bool KeyboardNeedsUpdate(DeviceLink& link) {
     StatusBlock status{};
-    link.DevReadStatus(status);  // a failed read leaves the version 0
+    static_cast<void>(link.DevReadStatus(status));  // a failed read leaves the version 0
     const std::uint16_t version = static_cast<std::uint16_t>(
         status[StatusFields::kFirmwareVersion] | (status[StatusFields::kFirmwareVersion + 1] << 8));
     const HidAttributes& attributes = link.CommandDevice().Attributes();

@@ -30,36 +30,24 @@ bool ReadLightingRecords(DeviceLink& link, std::array<LightingRecord, 3>& record
     StatusBlock status{};
     if (link.DevReadStatus(status) != kDevOk) return false;
     bool read = true;
-    link.DevBeginBatch();
+    // The batch markers' results are not looked at: the reads below say whether it worked.
+    static_cast<void>(link.DevBeginBatch());
     for (std::size_t profile = 0; profile < records.size(); ++profile) {
         std::array<std::uint8_t, kCommandPayloadSize> chunk{};
         const auto address = static_cast<std::uint16_t>(profile * kLightingRecordSize);
         read = link.DevReadSettings(chunk, kCommandPayloadSize, address) == kDevOk && read;
         std::copy_n(chunk.begin(), kLightingRecordSize, records[profile].begin());
     }
-    link.DevEndBatch();
+    static_cast<void>(link.DevEndBatch());
     return read;
 }
 
 void WriteRecordBytes(DeviceLink& link, int profile, std::size_t offset,
                       std::span<const std::uint8_t> bytes) {
-    link.DevBeginBatch();
-    link.DevWriteSettings(bytes,
-                          static_cast<std::uint16_t>(profile * kLightingRecordSize + offset));
-    link.DevEndBatch();
-}
-
-void SelectMode(DeviceLink& link, int profile, int mode, bool multicolour) {
-    if (!IsSelectableMode(mode)) return;
-    const auto base = static_cast<std::uint16_t>(profile * kLightingRecordSize);
-    const std::uint8_t modeByte = static_cast<std::uint8_t>(mode);
-    const std::uint8_t multicolourByte = multicolour ? 1 : 0;
-    link.DevBeginBatch();
-    link.DevWriteSettings(std::span(&modeByte, 1), base + LightingOffsets::kMode);
-    if (SelectionWritesMulticolour(mode)) {
-        link.DevWriteSettings(std::span(&multicolourByte, 1), base + LightingOffsets::kMulticolour);
-    }
-    link.DevEndBatch();
+    static_cast<void>(link.DevBeginBatch());
+    static_cast<void>(link.DevWriteSettings(
+        bytes, static_cast<std::uint16_t>(profile * kLightingRecordSize + offset)));
+    static_cast<void>(link.DevEndBatch());
 }
 
 }  // namespace tarnix

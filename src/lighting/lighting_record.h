@@ -33,14 +33,11 @@ bool IsSelectableMode(int mode);
 bool SelectionWritesMulticolour(int mode);
 
 // Reads the three records (one batch, 56 bytes at each profile's address, 42 kept).
-bool ReadLightingRecords(DeviceLink& link, std::array<LightingRecord, 3>& records);
+[[nodiscard]] bool ReadLightingRecords(DeviceLink& link, std::array<LightingRecord, 3>& records);
 
-// One change: a batch with one settings write at the profile's record + offset.
+// One change: a batch with one settings write at the profile's record + offset. Results are
+// ignored: a missed write shows at the next read of the records.
 void WriteRecordBytes(DeviceLink& link, int profile, std::size_t offset,
                       std::span<const std::uint8_t> bytes);
-
-// Mode selection: offset 0, and offset 4 (1 or 0 for the multicolour state) where the mode has
-// the multicolour switch, in one batch. Nothing for a mode without controls.
-void SelectMode(DeviceLink& link, int profile, int mode, bool multicolour);
 
 }  // namespace tarnix

@@ -51,6 +51,13 @@ std::string WithCrLf(std::string_view text) {
     return out;
 }
 
+// These files are written without telling the caller: a write that fails leaves the file as it
+// was, and the next read gives the value it holds.
+void WriteValue(const CIniFile& file, std::string_view section, std::string_view key,
+                std::string_view value) {
+    static_cast<void>(file.WriteString(section, key, value));
+}
+
 }  // namespace
 
 void ParseNumberList(std::string_view text, int* numbers, int count) {
@@ -80,8 +87,9 @@ std::string ProfileSettingsFiles::TemplatePath() const {
 
 void ProfileSettingsFiles::CopyTemplateTo(const std::string& target) const {
     const FileRead source = ReadFileBounded(TemplatePath(), kMaxTemplateBytes);
-    WriteFileAtomically(
-        target, source.status == FileRead::Status::Ok ? WithCrLf(source.bytes) : std::string());
+    // A copy that fails leaves the file as it was; reads then give their defaults.
+    static_cast<void>(WriteFileAtomically(
+        target, source.status == FileRead::Status::Ok ? WithCrLf(source.bytes) : std::string()));
 }
 
 void ProfileSettingsFiles::EnsureDataFolder() const {
@@ -101,7 +109,7 @@ int ProfileSettingsFiles::ReadPresentMode(int profile) const {
 }
 
 void ProfileSettingsFiles::WritePresentMode(int profile, int layout) const {
-    CIniFile(ProfileSettingsPath(profile)).WriteString("PRESENTMODE", "mode", Number(layout));
+    WriteValue(CIniFile(ProfileSettingsPath(profile)), "PRESENTMODE", "mode", Number(layout));
 }
 
 std::string ProfileSettingsFiles::ReadLayoutName(int profile, int layout) const {
@@ -109,7 +117,7 @@ std::string ProfileSettingsFiles::ReadLayoutName(int profile, int layout) const 
 }
 
 void ProfileSettingsFiles::WriteLayoutName(int profile, int layout, std::string_view name) const {
-    CIniFile(ProfileSettingsPath(profile)).WriteString("MODENAME", Number(layout), name);
+    WriteValue(CIniFile(ProfileSettingsPath(profile)), "MODENAME", Number(layout), name);
 }
 
 KeyColour ProfileSettingsFiles::ReadKeyColor(int profile, int layout, int position) const {
@@ -122,9 +130,8 @@ KeyColour ProfileSettingsFiles::ReadKeyColor(int profile, int layout, int positi
 
 void ProfileSettingsFiles::WriteKeyColor(int profile, int layout, int position,
                                          KeyColour colour) const {
-    CIniFile(ProfileSettingsPath(profile))
-        .WriteString(ModeSection(layout), Number(position),
-                     ColourText(colour.colour) + (colour.follow ? ",1" : ",0"));
+    WriteValue(CIniFile(ProfileSettingsPath(profile)), ModeSection(layout), Number(position),
+               ColourText(colour.colour) + (colour.follow ? ",1" : ",0"));
 }
 
 LayoutTools ProfileSettingsFiles::ReadLayoutTools(int profile, int layout) const {
@@ -141,9 +148,9 @@ void ProfileSettingsFiles::WriteLayoutTools(int profile, int layout,
                                             const LayoutTools& tools) const {
     const CIniFile file(ProfileSettingsPath(profile));
     const std::string section = ModeSection(layout);
-    file.WriteString(section, "tool", Number(tools.tool));
-    file.WriteString(section, "jcolor", ColourText(tools.base));
-    file.WriteString(section, "color", ColourText(tools.paint));
+    WriteValue(file, section, "tool", Number(tools.tool));
+    WriteValue(file, section, "jcolor", ColourText(tools.base));
+    WriteValue(file, section, "color", ColourText(tools.paint));
 }
 
 bool ProfileSettingsFiles::ReadLightingView() const {
@@ -151,7 +158,7 @@ bool ProfileSettingsFiles::ReadLightingView() const {
 }
 
 void ProfileSettingsFiles::WriteLightingView(bool on) const {
-    CIniFile(dataFolder_ + "/wskb.ini").WriteString("KEYCOLOR", "DengCheck", on ? "1" : "0");
+    WriteValue(CIniFile(dataFolder_ + "/wskb.ini"), "KEYCOLOR", "DengCheck", on ? "1" : "0");
 }
 
 }  // namespace tarnix

@@ -16,13 +16,13 @@ class UserPrompt;
 // The working archive "$Profile0" in the data folder.
 std::string WorkingArchivePath(const std::string& dataFolder);
 
-bool WriteArchive(const std::string& path, KeyboardConfig& config);
+[[nodiscard]] bool WriteArchive(const std::string& path, KeyboardConfig& config);
 // WriteArchive, but only when the file already exists.
-bool SaveWorkingArchive(const std::string& path, KeyboardConfig& config);
+[[nodiscard]] bool SaveWorkingArchive(const std::string& path, KeyboardConfig& config);
 // A fresh archive block (no macros, no texts) as a file.
-bool MakeFreshArchive(const std::string& path);
+[[nodiscard]] bool MakeFreshArchive(const std::string& path);
 // The configuration in the file, or nothing when it cannot be read or does not hold together.
-std::unique_ptr<KeyboardConfig> LoadArchive(const std::string& path);
+[[nodiscard]] std::unique_ptr<KeyboardConfig> LoadArchive(const std::string& path);
 
 // Results of ValidateArchive.
 inline constexpr int kArchiveValid = 1;
@@ -36,7 +36,7 @@ struct ArchiveValidation {
 
 // Checks a file's header. A file that is there and long enough but fails a check is reported
 // to the user with "PROFILE_FORMAT_ERROR" and the path.
-ArchiveValidation ValidateArchive(const std::string& path, const TextLookup& texts,
-                                  UserPrompt& prompt);
+[[nodiscard]] ArchiveValidation ValidateArchive(const std::string& path, const TextLookup& texts,
+                                                UserPrompt& prompt);
 
 }  // namespace tarnix

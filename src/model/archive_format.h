@@ -45,7 +45,7 @@ void WriteArchiveHeader(ArchiveHeader& header, std::uint16_t macroCount, std::ui
 // The descriptor a fresh archive and a keyboard snapshot carry.
 std::array<std::uint8_t, 32> StandardDescriptor();
 
-ArchiveCheck CheckArchive(std::span<const std::uint8_t> bytes);
+[[nodiscard]] ArchiveCheck CheckArchive(std::span<const std::uint8_t> bytes);
 
 // The file's bytes: the header rewritten for the current counts, the texts packed into the pool
 // and their offsets stored in the records' values (in `config` too).
@@ -53,6 +53,6 @@ std::vector<std::uint8_t> SerializeArchive(KeyboardConfig& config);
 
 // The configuration a file holds, or nothing when any part lies outside the bytes: counts
 // larger than the file, pool offsets outside the pool, texts not terminated inside it.
-std::unique_ptr<KeyboardConfig> ParseArchive(std::span<const std::uint8_t> bytes);
+[[nodiscard]] std::unique_ptr<KeyboardConfig> ParseArchive(std::span<const std::uint8_t> bytes);
 
 }  // namespace tarnix

@@ -76,7 +76,8 @@ bool KeyMapWriter::WriteKeyMaps(bool allProfiles) {
                                         defaultBlock, keyCount, playsMacro));
     }
 
-    link.DevBeginBatch();
+    // The batch markers' results are not looked at: the writes between them decide.
+    static_cast<void>(link.DevBeginBatch());
     bool allWritten = link.DevWriteMacroImage(image) == kDevOk;
     for (std::size_t i = 0; i < profiles.size(); ++i) {
         // Every profile is attempted, whatever happened to the ones before.
@@ -84,7 +85,7 @@ bool KeyMapWriter::WriteKeyMaps(bool allProfiles) {
                                                        static_cast<unsigned>(profiles[i]));
         allWritten = allWritten && result == kDevOk;
     }
-    link.DevEndBatch();
+    static_cast<void>(link.DevEndBatch());
     if (!withNames && playsMacro) {
         prompt.ShowMessage(texts.Text("EXTRA_PROFILE_SPACE_TIGHT"), PromptButtons::Ok,
                            {.topmost = true});

@@ -21,10 +21,10 @@ struct KeyMapWriter {
     // under CommitLock alone. allProfiles: all three key blocks, else the active profile's
     // only. A configuration that was not read from the keyboard is written only when the user
     // agrees ("MAIN_PROMPT_WRITE_UNREAD").
-    bool CommitConfig(bool allProfiles);
+    [[nodiscard]] bool CommitConfig(bool allProfiles);
     // Encodes the committed configuration and sends the macro image and the key blocks; true
-    // when the last key block was written.
-    bool WriteKeyMaps(bool allProfiles);
+    // only when the image and every key block were written.
+    [[nodiscard]] bool WriteKeyMaps(bool allProfiles);
 };
 
 // The key block a profile's layer encodes to, from the keyboard's default block.

@@ -121,8 +121,9 @@ bool RestoreArchive(ModelServices& services, const std::string& path) {
         // The user chose this configuration for the keyboard: writing it needs no question.
         services.store.SetMatchesKeyboard(true);
         services.files.EnsureDataFolder();
-        SaveWorkingArchive(WorkingArchivePath(services.files.DataFolder()),
-                           services.store.Config());
+        // Kept in the working archive when there is one; the keyboard write below decides.
+        static_cast<void>(SaveWorkingArchive(WorkingArchivePath(services.files.DataFolder()),
+                                             services.store.Config()));
         written = KeyMapWriter{services.store, services.link, services.prompt, services.texts}
                       .CommitConfig(true);
         DescribeActiveProfile(services);

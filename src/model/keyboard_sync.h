@@ -38,26 +38,27 @@ struct KeyboardRead {
 std::string DescribeReadFailure(const KeyboardRead& read);
 
 // Reads the three key blocks and the macro image and writes them to `path` as an archive.
-KeyboardRead SnapshotKeyboard(DeviceLink& link, const TextLookup& texts, const std::string& path);
+[[nodiscard]] KeyboardRead SnapshotKeyboard(DeviceLink& link, const TextLookup& texts,
+                                            const std::string& path);
 
 // The keyboard's configuration (through the working archive) replaces the working one. When it
 // cannot be read, a fresh one takes its place and the store remembers that it does not match
 // the keyboard, so that it is not written back unasked. Buttons are described anew; Apply is
 // disabled.
-KeyboardRead LoadFromKeyboard(ModelServices& services);
+[[nodiscard]] KeyboardRead LoadFromKeyboard(ModelServices& services);
 
 // Discards changes not yet applied: the working archive replaces the working configuration.
 // When it cannot be loaded, the configuration stays as it is and the result is false.
-bool ReloadWorkingArchive(ConfigStore& store, const ProfileSettingsFiles& files);
+[[nodiscard]] bool ReloadWorkingArchive(ConfigStore& store, const ProfileSettingsFiles& files);
 
 // The working configuration to an archive file.
-bool BackupArchive(ConfigStore& store, const std::string& path);
+[[nodiscard]] bool BackupArchive(ConfigStore& store, const std::string& path);
 
 // Validates and loads an archive, saves it as the working archive, writes it to the keyboard
 // (macros and all three key maps) and describes the buttons anew; true when all of it was
 // written. Without a keyboard ("MAIN_NO_DEVICE_PROMPT"), or with a file that is not valid or
 // does not load ("MAIN_PROMPT_INPORT"), nothing changes. A write that fails is reported
 // ("MAIN_PROMPT_RESTORE_FAILED") and leaves the restored configuration pending.
-bool RestoreArchive(ModelServices& services, const std::string& path);
+[[nodiscard]] bool RestoreArchive(ModelServices& services, const std::string& path);
 
 }  // namespace tarnix

@@ -12,8 +12,8 @@ class UserPrompt;
 // Asked before a macro is deleted: true when it may go. A stored macro that keys play is
 // deleted only after the user says Yes ("MACRO_DELETE_CONFIRM_OF_KEYS"), and then every
 // profile's key block must be rewritten (the full-write request is set whatever the answer).
-bool MacroInUseCheck(ConfigStore& store, UserPrompt& prompt, const TextLookup& texts,
-                     const MacroRecord& macro);
+[[nodiscard]] bool MacroInUseCheck(ConfigStore& store, UserPrompt& prompt, const TextLookup& texts,
+                                   const MacroRecord& macro);
 
 // Installs an editor's whole list: keys that played a macro that is gone return to their
 // default (and their buttons in the active profile are described anew), keys with macro id 0

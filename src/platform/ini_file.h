@@ -31,7 +31,8 @@ class CIniFile {
 
     // Writes one key, creating the file, section or key; every other line stays as it was.
     // False when the file could not be written; it is then unchanged.
-    bool WriteString(std::string_view section, std::string_view key, std::string_view value) const;
+    [[nodiscard]] bool WriteString(std::string_view section, std::string_view key,
+                                   std::string_view value) const;
 
   private:
     std::string path_;

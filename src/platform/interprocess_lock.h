@@ -12,7 +12,8 @@ class InterprocessLock {
   public:
     // The lock file for one device node in the runtime folder (RuntimeFolder()); none, with
     // `error` saying why, when that folder is unusable.
-    static std::optional<std::string> LockFileFor(const std::string& nodePath, std::string& error);
+    [[nodiscard]] static std::optional<std::string> LockFileFor(const std::string& nodePath,
+                                                                std::string& error);
 
     explicit InterprocessLock(std::string lockFile);
     ~InterprocessLock();
@@ -21,7 +22,7 @@ class InterprocessLock {
 
     // Waits up to `timeout` for the lock; false when another process kept it that long or the
     // lock file cannot be opened (Problem() then says why).
-    bool Acquire(std::chrono::milliseconds timeout);
+    [[nodiscard]] bool Acquire(std::chrono::milliseconds timeout);
     void Release();
     // Why the lock cannot be had at all (the file cannot be opened); empty otherwise.
     const std::string& Problem() const { return problem_; }

@@ -19,12 +19,12 @@ std::string UserDataFolder();
 // (created when missing) when that is unset or not absolute. None, with `error` saying why, when
 // it is not this user's private folder (CheckPrivateFolder): another local user who owned it
 // could hold our locks or answer our hand-over.
-std::optional<std::string> RuntimeFolder(std::string& error);
+[[nodiscard]] std::optional<std::string> RuntimeFolder(std::string& error);
 
 // True when `folder` is a folder (a symbolic link is refused) owned by this user that no one
 // else may read, write or enter; with `create`, a missing folder is made with mode 0700.
 // Otherwise false with `error` naming the folder and what is wrong with it.
-bool CheckPrivateFolder(const std::string& folder, bool create, std::string& error);
+[[nodiscard]] bool CheckPrivateFolder(const std::string& folder, bool create, std::string& error);
 
 // The full path of the running executable (empty when it cannot be found).
 std::string ExecutablePath();

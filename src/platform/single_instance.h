@@ -31,7 +31,7 @@ std::string FormatInstanceRequest(const InstanceRequest& request);
 
 // The socket in the runtime folder (RuntimeFolder()); none, with `error` saying why, when that
 // folder is unusable.
-std::optional<std::string> InstanceSocketPath(std::string& error);
+[[nodiscard]] std::optional<std::string> InstanceSocketPath(std::string& error);
 
 // How long a later start may take to send its request once it connected.
 inline constexpr std::chrono::milliseconds kInstancePeerDeadline{500};
@@ -49,7 +49,7 @@ class InstanceServer {
     // Becomes the running instance. AnotherRuns when a live instance of this user answers on the
     // socket; a socket file nobody answers is stale and is taken over; Failed when the socket
     // cannot be made or another user's program listens on it.
-    Claim ClaimInstance();
+    [[nodiscard]] Claim ClaimInstance();
     // For the UI's event loop: readable whenever TakeRequests has something to do (a later start
     // connected, a connected one sent bytes or hung up, or one's deadline passed); -1 before a
     // claim.
@@ -87,7 +87,8 @@ class InstanceServer {
 
 // Hands one request to the running instance; true once it acknowledged it. Refuses (false,
 // nothing sent) an instance that runs as another user.
-bool SendInstanceRequest(const std::string& socketPath, const InstanceRequest& request,
-                         std::chrono::milliseconds timeout = std::chrono::milliseconds(2000));
+[[nodiscard]] bool SendInstanceRequest(
+    const std::string& socketPath, const InstanceRequest& request,
+    std::chrono::milliseconds timeout = std::chrono::milliseconds(2000));
 
 }  // namespace tarnix

@@ -245,7 +245,7 @@ TEST_F(KeyMapsE2e, LoadFromKeyboardReadsBackWhatWasWritten) {
 
     ModelServices services = Services();
     store_.Replace(FreshConfig());
-    LoadFromKeyboard(services);
+    ASSERT_TRUE(LoadFromKeyboard(services));
     std::lock_guard lock(store_.ConfigLock());
     const KeyboardConfig& loaded = store_.Config();
     EXPECT_EQ(loaded.Table()[512 + 30], (KeyAssignment{AssignKey, 0, 48, 0, 0}));

@@ -62,9 +62,9 @@ TEST_F(LanguageTest, ChoosesAndStoresTheLanguage) {
             std::visit(
                 [&](const auto& value) {
                     if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) {
-                        store.WriteString(kAppSettingsKey, kLanguageIdValue, value);
+                        EXPECT_TRUE(store.WriteString(kAppSettingsKey, kLanguageIdValue, value));
                     } else {
-                        store.WriteDword(kAppSettingsKey, kLanguageIdValue, value);
+                        EXPECT_TRUE(store.WriteDword(kAppSettingsKey, kLanguageIdValue, value));
                     }
                 },
                 *c.stored);
@@ -78,7 +78,7 @@ TEST_F(LanguageTest, ChoosesAndStoresTheLanguage) {
 }
 
 TEST_F(LanguageTest, IdentifierOutsideTheTableReadsEnglishAndStaysStored) {
-    store_.WriteDword(kAppSettingsKey, kLanguageIdValue, 1040);
+    ASSERT_TRUE(store_.WriteDword(kAppSettingsKey, kLanguageIdValue, 1040));
     const Language language = MakeLanguage();
     EXPECT_EQ(language.GetLanguageIndex(), 0);
     EXPECT_EQ(language.Text("MAIN_CAPTION"), "Keyboard");

@@ -1,4 +1,4 @@
-#include "app/start_options.h"
+#include "platform/start_options.h"
 
 #include <gtest/gtest.h>
 
