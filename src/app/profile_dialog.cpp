@@ -164,9 +164,7 @@ void CTarnix_DlgProfile::Apply() {
         if (checkedRow < 0 && item->checkState(0) == Qt::Checked) checkedRow = row;
     }
     settings.WriteString(kProfileStoreKey, "PROFILE00", std::to_string(rows));
-    // The keyboard has three profiles: a checked row beyond them activates nothing.
-    if (checkedRow >= 0 && checkedRow <= 2) owner_.Link().DevSetActiveProfile(checkedRow);
-    owner_.ReloadFromKeyboard();
+    owner_.ActivateAndReload(checkedRow);
     SetApplyEnabled(false);
     owner_.SetPendingChanges(false);
 }

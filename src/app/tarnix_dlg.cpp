@@ -17,7 +17,6 @@
 #include <QUrl>
 #include <cerrno>
 #include <limits>
-#include <thread>
 
 #include "app/about_dialog.h"
 #include "app/main_window_controls.h"
@@ -40,6 +39,7 @@ enum Surface { kNormal, kOver, kDown, kDisabled };
 constexpr int kBusyFrames = 10;
 constexpr int kBusyFrameMs = 50;
 constexpr int kBusyLingerMs = 100;
+constexpr int kFirmwarePauseMs = 10;
 // The program's web address when the skin names none.
 constexpr const char* kDefaultLink = "https://example.org/tarnix";
 
@@ -411,30 +411,46 @@ ModelServices CTarnixDlg::Model() {
     return {store_, link_, services_.language, services_.prompt, *this, files_};
 }
 
-void CTarnixDlg::LoadKeyboardConfig() {
-    ModelServices model = Model();
-    if (LoadFromKeyboard(model) || readFailureQueued_) return;
-    // Told once the current message has returned, so that the thread that sent it goes on.
-    readFailureQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        if (link_.State().devicePresent) {
+ModelServices CTarnixDlg::DeviceModel() {
+    return {store_, link_, services_.language, services_.prompt, queuedView_, files_};
+}
+
+void CTarnixDlg::LoadKeyboardConfig(std::function<void()> then) {
+    RunOnDevice(
+        [this] {
+            ModelServices model = DeviceModel();
+            return static_cast<bool>(LoadFromKeyboard(model));
+        },
+        [this, then](bool read) {
+            if (then) then();
+            // A keyboard that has left again needs no message; one message at a time.
+            if (read || tellingReadFailure_ || !link_.State().devicePresent) return;
+            tellingReadFailure_ = true;
             services_.prompt.ShowMessage(services_.language.Text("MAIN_PROMPT_READ_FAILED"),
                                          PromptButtons::Ok);
-        }
-        readFailureQueued_ = false;
-    });
+            tellingReadFailure_ = false;
+        });
 }
 
 void CTarnixDlg::Refresh() {
-    LoadKeyboardConfig();
-    const int profile = link_.DevGetActiveProfile();
-    if (profile >= 0 && profile <= 2) SelectProfileButton(profile);
-    RebuildProfileMenu();
+    LoadKeyboardConfig([this] {
+        const int profile = link_.State().activeProfile;
+        if (profile >= 0 && profile <= 2) SelectProfileButton(profile);
+        RebuildProfileMenu();
+    });
 }
 
-void CTarnixDlg::ReloadFromKeyboard() {
-    LoadKeyboardConfig();
-    RebuildProfileMenu();
+void CTarnixDlg::ActivateAndReload(int profile) {
+    // The keyboard has three profiles: another number activates nothing.
+    if (profile >= 0 && profile <= 2) {
+        RunOnDevice(
+            [this, profile] {
+                link_.DevSetActiveProfile(profile);
+                return true;
+            },
+            [](bool) {});
+    }
+    LoadKeyboardConfig([this] { RebuildProfileMenu(); });
 }
 
 void CTarnixDlg::KeyboardLost() {
@@ -449,18 +465,6 @@ void CTarnixDlg::KeyboardLost() {
 void CTarnixDlg::SelectProfileButton(int profile) {
     for (int p = 0; p <= 2; ++p)
         Button(control::kProfile1 + p)->SetSelected(p == profile);
-}
-
-void CTarnixDlg::RunOnDevice(std::function<bool()> job, std::function<void(bool)> then) {
-    deviceJobs_.Post([this, job = std::move(job), then = std::move(then)] {
-        const bool result = job();
-        QMetaObject::invokeMethod(
-            this,
-            [this, then, result] {
-                if (!exited_ && then) then(result);
-            },
-            Qt::QueuedConnection);
-    });
 }
 
 void CTarnixDlg::Apply() {
@@ -542,9 +546,13 @@ void CTarnixDlg::Backup() {
 void CTarnixDlg::Restore() {
     const QString path = services_.fileChoice.open(this, QString());
     if (path.isEmpty()) return;
-    ModelServices model = Model();
     // RestoreArchive tells the user itself what did not work.
-    static_cast<void>(RestoreArchive(model, path.toStdString()));
+    RunOnDevice(
+        [this, file = path.toStdString()] {
+            ModelServices model = DeviceModel();
+            return RestoreArchive(model, file);
+        },
+        [](bool) {});
 }
 
 void CTarnixDlg::ProfileButton(int profile) {
@@ -620,17 +628,25 @@ void CTarnixDlg::ShowProfileMenu() {
 }
 
 void CTarnixDlg::CheckFirmwareVersion() {
-    if (!KeyboardNeedsUpdate(link_)) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    RunOnDevice([this] { return KeyboardNeedsUpdate(link_); },
+                [this](bool needed) {
+                    if (!needed) return;
+                    // The short pauses let the window settle; they are timers, not sleeps.
+                    QTimer::singleShot(kFirmwarePauseMs, this, [this] { OfferFirmwareUpdate(); });
+                });
+}
+
+void CTarnixDlg::OfferFirmwareUpdate() {
     if (services_.prompt.ShowMessage("The current version is too low!", PromptButtons::OkCancel,
                                      {.topmost = true}) != PromptAnswer::Ok) {
         services_.endProgram();
         return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const QString help = QString::fromStdString(services_.paths.helpFolder);
-    QProcess::startDetached(help + QStringLiteral("tarnix-update"),
-                            {QStringLiteral("In the upgrade")}, help);
+    QTimer::singleShot(kFirmwarePauseMs, this, [this] {
+        const QString help = QString::fromStdString(services_.paths.helpFolder);
+        QProcess::startDetached(help + QStringLiteral("tarnix-update"),
+                                {QStringLiteral("In the upgrade")}, help);
+    });
 }
 
 void CTarnixDlg::RefreshGKeyLooks() {
@@ -671,10 +687,16 @@ void CTarnixDlg::KeyboardReset() {
         for (int profile = 0; profile <= 2; ++profile)
             ResetProfileKeys(store_, services_.language, *this, profile);
     }
-    StatusBlock status{};
-    if (link_.DevReadStatus(status) != kDevOk) return;
-    const int active = status[StatusFields::kActiveProfile];
-    if (SwitchProfile(active) && active <= 2) SelectProfileButton(active);
+    RunOnDevice(
+        [this] {
+            StatusBlock status{};
+            return link_.DevReadStatus(status) == kDevOk ? int{status[StatusFields::kActiveProfile]}
+                                                         : -1;
+        },
+        [this](int active) {
+            if (active < 0) return;
+            if (SwitchProfile(active) && active <= 2) SelectProfileButton(active);
+        });
 }
 
 void CTarnixDlg::WatchClock() {

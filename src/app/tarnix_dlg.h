@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/file_choice.h"
+#include "app/queued_button_view.h"
 #include "app/tray_wiring.h"
 #include "app/window_sink.h"
 #include "device/connection_monitor.h"
@@ -87,8 +88,9 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     CTarnix_DlgProfile& ProfileManager() { return *profileManager_; }
     CTarnix_DlgUpdate& UpdateDialog() { return *updateDialog_; }
     UserPrompt& Prompt() { return services_.prompt; }
-    // The keyboard's configuration replaces the working one; the profile menu follows.
-    void ReloadFromKeyboard();
+    // Makes `profile` the keyboard's active one (0-2; another number changes nothing), then the
+    // keyboard's configuration replaces the working one and the profile menu follows.
+    void ActivateAndReload(int profile);
     bool SwitchProfile(int profile);
     QComboBox& LanguageList() { return *languages_; }
     // The About box while it is open.
@@ -122,15 +124,28 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     void FillLanguageList();
 
     void Open();
-    // The keyboard's configuration replaces the working one; a read that fails is told.
-    void LoadKeyboardConfig();
+    // On the device thread, the keyboard's configuration replaces the working one; then, on the
+    // window's thread, `then` runs and a read that failed is told.
+    void LoadKeyboardConfig(std::function<void()> then = {});
     void Refresh();
     void KeyboardLost();
     void Apply();
     // Saves the working archive and writes the changes to the keyboard; on the device thread.
     bool WriteChanges();
     // Runs `job` on the device thread, then `then` with its result on the window's thread.
-    void RunOnDevice(std::function<bool()> job, std::function<void(bool)> then = {});
+    template <typename Job, typename Then>
+    void RunOnDevice(Job job, Then then) {
+        deviceJobs_.Post([this, job = std::move(job), then = std::move(then)]() mutable {
+            auto result = job();
+            QMetaObject::invokeMethod(
+                this,
+                [this, then, result]() mutable {
+                    if (!exited_) then(result);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    void OfferFirmwareUpdate();
     void Exit();
     void BackupRestoreMenu();
     void Restore();
@@ -146,7 +161,8 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     void Default();
     void KeyboardReset();
     void WatchClock();
-    ModelServices Model();
+    ModelServices Model();        // for the window's thread
+    ModelServices DeviceModel();  // for the device thread: the buttons change through queued copies
 
     MainWindowServices services_;
     QtWindowSink sink_;
@@ -162,6 +178,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     QPointer<QDialog> about_;
     QString webLink_;  // SCREEN/Link of the layout file
     int clockFd_ = -1;
+    QueuedButtonView queuedView_{*this, *this};
     // Declared after everything its jobs use, so that it stops first.
     JobThread deviceJobs_;
 
@@ -180,7 +197,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     bool writing_ = false;      // Apply's write is on its way to the keyboard
     bool initialised_ = false;
     bool askingToSwitch_ = false;
-    bool readFailureQueued_ = false;
+    bool tellingReadFailure_ = false;
     bool exited_ = false;
 };
 

@@ -114,18 +114,22 @@ bool RestoreArchive(ModelServices& services, const std::string& path) {
         return say("MAIN_PROMPT_INPORT");
     std::unique_ptr<KeyboardConfig> loaded = LoadArchive(path);
     if (!loaded) return say("MAIN_PROMPT_INPORT");
-    bool written = false;
     {
         std::lock_guard lock(services.store.ConfigLock());
         services.store.Replace(std::move(loaded));
         // The user chose this configuration for the keyboard: writing it needs no question.
         services.store.SetMatchesKeyboard(true);
         services.files.EnsureDataFolder();
-        // Kept in the working archive when there is one; the keyboard write below decides.
+        // The working archive is a copy for later starts; the keyboard's write decides.
         static_cast<void>(SaveWorkingArchive(WorkingArchivePath(services.files.DataFolder()),
                                              services.store.Config()));
-        written = KeyMapWriter{services.store, services.link, services.prompt, services.texts}
-                      .CommitConfig(true);
+    }
+    // Written outside ConfigLock: the window goes on reading the configuration meanwhile.
+    const bool written =
+        KeyMapWriter{services.store, services.link, services.prompt, services.texts}.CommitConfig(
+            true);
+    {
+        std::lock_guard lock(services.store.ConfigLock());
         DescribeActiveProfile(services);
     }
     // A restore that did not reach the keyboard stays pending, so Apply can finish it.

@@ -352,6 +352,7 @@ class MainWindowTest : public QObject {
         QVERIFY(QFileInfo::exists(chosen_));
         sim.ClearRequests();
         program->window->HandleCommand(command::kRestore);
+        QTRY_VERIFY2(Has(Commands(sim), 2), "the write's batch ended");
         QVERIFY2(Has(Commands(sim), 8), "the key blocks were written");
         QVERIFY(program->prompt.Shown().empty());
 
@@ -359,8 +360,8 @@ class MainWindowTest : public QObject {
         chosen_ = folder_.filePath("broken.fwc");
         sim.ClearRequests();
         program->window->HandleCommand(command::kRestore);
+        QTRY_VERIFY(!program->prompt.Shown().empty());
         QVERIFY(sim.Requests().empty());
-        QVERIFY(!program->prompt.Shown().empty());
         QCOMPARE(program->prompt.Shown().back(), program->language.Text("MAIN_PROMPT_INPORT"));
     }
 
@@ -408,6 +409,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(manager.List().topLevelItem(0)->checkState(0), Qt::Unchecked);
         sim.ClearRequests();
         manager.HandleCommand(CTarnix_DlgProfile::kApply);
+        QTRY_VERIFY2(Has(Commands(sim), 9), "the keyboard was read again");
         QVERIFY2(!Has(Commands(sim), 4), "no profile above the third is sent");
         QCOMPARE(program->settings.ReadString(kProfileStoreKey, "PROFILE00"),
                  std::optional<std::string>("4"));
@@ -417,7 +419,7 @@ class MainWindowTest : public QObject {
 
         manager.List().topLevelItem(1)->setCheckState(0, Qt::Checked);
         manager.HandleCommand(CTarnix_DlgProfile::kApply);
-        QCOMPARE(program->window->Link().State().activeProfile.load(), 1);
+        QTRY_COMPARE(program->window->Link().State().activeProfile.load(), 1);
         manager.List().setCurrentItem(manager.List().topLevelItem(3));
         manager.HandleCommand(CTarnix_DlgProfile::kDelete);
         QCOMPARE(manager.List().topLevelItemCount(), 3);
@@ -432,8 +434,7 @@ class MainWindowTest : public QObject {
             auto program = Start(sim, false);
             QVERIFY(program);
             QTRY_VERIFY_WITH_TIMEOUT(program->window->isVisible(), 10000);
-            const auto shown = program->prompt.Shown();
-            QCOMPARE(std::count(shown.begin(), shown.end(), tooLow), offered ? 1 : 0);
+            QTRY_COMPARE(std::ranges::count(program->prompt.Shown(), tooLow), offered ? 1 : 0);
         }
         ended_ = false;
         testing::SimulatorProcess sim({"--firmware", "260"});
@@ -664,7 +665,7 @@ class MainWindowTest : public QObject {
 
         window.SetPendingChanges(false);
         window.HandleCommand(command::kOpen);  // reads the keyboard again
-        QVERIFY(window.Store().MatchesKeyboard());
+        QTRY_VERIFY(window.Store().MatchesKeyboard());
         QVERIFY(window.isVisible());
     }
 
