@@ -1,15 +1,20 @@
 // What starting the program costs: from constructing the main window to its initialisation
 // (hidden, tray ready), and to the keyboard loaded after 'PROF', against the simulator with the
-// real skin; and the resident memory once a keyboard with 100 macros is loaded.
+// real skin; the resident memory once a keyboard with 100 macros is loaded; and how long the
+// window's event loop goes unserved while Apply or a restore writes the keyboard.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
 #include "app/main_window_controls.h"
 #include "app/tarnix_dlg.h"
+#include "model/archive_file.h"
 #include "model/macro_store.h"
 #include "simulator_process.h"
 #include "temp_folder.h"
@@ -22,8 +27,16 @@ struct Program {
         : paths(AppPaths::ForProgramFolder(TARNIX_PROGRAM_DIR "/", "tarnix")),
           settings(home.File("settings.ini")),
           language(paths.programFolder, settings, [] { return std::uint16_t{1033}; }),
-          window(MainWindowServices{paths, settings, language, prompt, sim.Roots(),
-                                    home.Folder() + "data/", true}) {}
+          window(Services(sim)) {}
+    // The file dialogs answer with `chosen`.
+    MainWindowServices Services(const testing::SimulatorProcess& sim) {
+        MainWindowServices services{
+            paths, settings, language, prompt, sim.Roots(), home.Folder() + "data/", true};
+        const auto choose = [this](QWidget*, const QString&) { return chosen; };
+        services.fileChoice = {choose, choose};
+        return services;
+    }
+    QString chosen;
     testing::TempFolder home;
     AppPaths paths;
     SettingsStore settings;
@@ -87,7 +100,10 @@ void BM_ResidentWithHundredMacros(benchmark::State& state) {
                          std::span(macros.get(), kMaxMacros));
         writer.window.SetPendingChanges(true);  // a new list changes no key by itself
         writer.window.HandleCommand(control::kApply);
-        if (writer.window.PendingChanges()) state.SkipWithError("the macros were not written");
+        if (!QTest::qWaitFor([&] { return !writer.window.Writing(); }, 20000) ||
+            writer.window.PendingChanges()) {
+            state.SkipWithError("the macros were not written");
+        }
     }
     const double before = ResidentMiB();
     double loaded = 0;
@@ -107,6 +123,65 @@ BENCHMARK(BM_ResidentWithHundredMacros)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// The longest time between two turns of the window's event loop while `write` runs and until
+// `done`: a 1 ms timer notes every turn. Negative when `done` never came.
+double LongestGapMs(const std::function<void()>& write, const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    tick.start();
+    last = clock.nsecsElapsed();
+    write();
+    if (!QTest::qWaitFor(done, 20000)) return -1;
+    longest = std::max(longest, clock.nsecsElapsed() - last);
+    return static_cast<double>(longest) / 1e6;
+}
+
+// Apply writing the macro image and all three key blocks (a full write is owed) at 1 ms per
+// report, and a restore of the same configuration from a file; the counters are the longest
+// time the window's event loop went unserved, and the whole write's time for scale.
+void BM_EventLoopDuringWrites(benchmark::State& state) {
+    testing::SimulatorProcess sim({"--latency-ms", "1"});
+    Program program(sim);
+    program.window.OnInitDialog();
+    if (!KeyboardLoaded(program)) state.SkipWithError("the keyboard was not loaded");
+    const std::string archive = program.home.File("restore.fwc");
+    program.chosen = QString::fromStdString(archive);
+    {
+        std::lock_guard lock(program.window.Store().ConfigLock());
+        if (!WriteArchive(archive, program.window.Store().Config()))
+            state.SkipWithError("the archive was not written");
+    }
+    double applyGap = 0;
+    double restoreGap = 0;
+    for (auto _ : state) {
+        program.window.Store().fullWriteRequest = true;
+        program.window.SetPendingChanges(true);
+        applyGap =
+            std::max(applyGap, LongestGapMs([&] { program.window.HandleCommand(control::kApply); },
+                                            [&] { return !program.window.Writing(); }));
+        sim.ClearRequests();
+        restoreGap = std::max(
+            restoreGap, LongestGapMs([&] { program.window.HandleCommand(command::kRestore); },
+                                     [&] {
+                                         const std::vector<std::string> requests = sim.Requests();
+                                         return !requests.empty() &&
+                                                requests.back().substr(6, 2) == "02";
+                                     }));
+    }
+    state.counters["apply_longest_gap_ms"] = applyGap;
+    state.counters["restore_longest_gap_ms"] = restoreGap;
+}
+BENCHMARK(BM_EventLoopDuringWrites)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 }  // namespace tarnix
