@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "cli/keyboard_session.h"
+#include "device/keyboard_arrival.h"
 #include "fake_texts.h"
 #include "model/archive_file.h"
 #include "model/default_key_block.h"
@@ -48,15 +48,10 @@ class KeyMapsE2e : public ::testing::Test {
 
     void SetUp() override {
         TARNIX_REQUIRE_SIMULATOR(sim_);
-        ASSERT_TRUE(ConnectKeyboard(link_));
-        KeyBlock defaults{};
-        ASSERT_EQ(
-            link_.DevReadDefaultKeyBlock(std::span(defaults).first(link_.State().keyBlockLength)),
-            kDevOk);
-        link_.State().SetDefaultKeyBlockStart(defaults);
-        StatusBlock status{};
-        ASSERT_EQ(link_.DevReadStatus(status), kDevOk);
-        link_.State().macroCapacity = status[StatusFields::kMacroCapacityUnits] * 128u;
+        const std::optional<KeyboardConnection> connection =
+            ConnectKeyboard(link_, BuiltInDefaultKeyBlock());
+        ASSERT_TRUE(connection);
+        ASSERT_TRUE(connection->defaultBlockRead);
         store_.SetMatchesKeyboard(true);  // as after the load that follows a connection
         sim_.ClearRequests();
     }
