@@ -4,8 +4,9 @@
 #include <chrono>
 #include <filesystem>
 
-#include "cli/keyboard_session.h"
+#include "device/keyboard_arrival.h"
 #include "model/archive_file.h"
+#include "model/default_key_block.h"
 #include "model/key_map_writer.h"
 #include "platform/user_prompt.h"
 #include "simulator_process.h"
@@ -97,7 +98,7 @@ BENCHMARK(BM_CommitAndBuildImage)->Unit(benchmark::kMillisecond);
 void BM_ApplyOneProfile(benchmark::State& state) {
     testing::SimulatorProcess sim({"--latency-ms", "1"});
     DeviceLink link(sim.Roots());
-    if (!sim.Ready() || !ConnectKeyboard(link)) {
+    if (!sim.Ready() || !ConnectKeyboard(link, BuiltInDefaultKeyBlock())) {
         state.SkipWithError("simulator not available");
         return;
     }

@@ -1,6 +1,7 @@
 #include "cli/cli_environment.h"
 
-#include "cli/keyboard_session.h"
+#include "device/keyboard_arrival.h"
+#include "model/default_key_block.h"
 #include "ui/text/system_language.h"
 
 namespace tarnix {
@@ -12,7 +13,7 @@ CliEnvironment::CliEnvironment()
       files(UserDataFolder(), paths.defaultColourPrefix) {}
 
 bool CliEnvironment::Connect() {
-    const std::optional<KeyboardConnection> found = ConnectKeyboard(link);
+    const std::optional<KeyboardConnection> found = ConnectKeyboard(link, BuiltInDefaultKeyBlock());
     if (!found) {
         std::fprintf(stderr, "tarnixctl: no keyboard found\n");
         return false;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "device/interface_match.h"
+#include "device/keyboard_arrival.h"
 
 namespace tarnix {
 
@@ -93,15 +94,9 @@ bool ConnectionMonitor::StillPresent() {
 
 bool ConnectionMonitor::FindKeyboard() {
     HidDevice& device = link_.CommandDevice();
-    DeviceState& state = link_.State();
     while (const auto path = device.NextPath()) {
         std::lock_guard lock(link_.DeviceLock());
-        if (!OpenKeyboardInterface(device, *path, KeyboardInterface::Command)) continue;
-        const KeyboardVariant variant = VariantOf(device.Attributes().productId);
-        state.keyCount = variant.keyCount;
-        state.keyBlockLength = variant.keyBlockLength;
-        state.devicePresent = true;
-        return true;
+        if (OpenArrivedKeyboard(link_, *path)) return true;
     }
     return false;
 }
@@ -115,19 +110,11 @@ void ConnectionMonitor::OnConnectionChanged(bool connected) {
         window_.HideWindow();
         tray_.SetTrayIconState(false, kIconAbsent);
     } else {
-        KeyBlock block{};
-        const std::span<std::uint8_t> wanted(block.data(), state.keyBlockLength);
-        if (link_.DevReadDefaultKeyBlock(wanted) == kDevOk) {
-            state.SetDefaultKeyBlockStart(wanted);
-        } else {
+        if (!ReadArrivalState(link_)) {
             // Shown without waiting for OK, so the monitor keeps watching; a keyboard that has
             // left again by the time it would show needs no message.
             prompt_.Notify(texts_.Text("MAIN_DEFAULT_MATRIX_PROMPT"),
                            [&state] { return state.devicePresent.load(); });
-        }
-        StatusBlock status{};
-        if (link_.DevReadStatus(status) == kDevOk) {
-            state.macroCapacity = status[StatusFields::kMacroCapacityUnits] * 128u;
         }
         window_.SendMessage(kMsgKeyboardFound, kTagProf, 0);
         tray_.SetTrayIconState(false, kIconPresent);

@@ -48,18 +48,22 @@ void SettleBefore(std::uint8_t command) {
 
 }  // namespace
 
-DeviceLink::DeviceLink(HidRoots roots) : roots_(roots), commandDevice_(std::move(roots)) {}
+DeviceLink::DeviceLink(HidRoots roots)
+    : roots_(roots), commandDevice_(std::move(roots)), transport_(commandDevice_) {}
+
+DeviceLink::DeviceLink(CommandTransport& transport)
+    : roots_(HidRoots::FromEnvironment()), commandDevice_(roots_), transport_(transport) {}
 
 bool DeviceLink::LockOutOtherProcesses() {
-    if (!processLock_ || processLockNode_ != commandDevice_.Path()) {
+    if (!processLock_ || processLockNode_ != transport_.Path()) {
         std::string error;
         const std::optional<std::string> file =
-            InterprocessLock::LockFileFor(commandDevice_.Path(), error);
+            InterprocessLock::LockFileFor(transport_.Path(), error);
         if (!file) {
             ReportLockProblem(error);
             return false;
         }
-        processLockNode_ = commandDevice_.Path();
+        processLockNode_ = transport_.Path();
         processLock_ = std::make_unique<InterprocessLock>(*file);
     }
     if (processLock_->Acquire(kOtherProcessWait)) return true;
@@ -78,7 +82,7 @@ void DeviceLink::ReportLockProblem(const std::string& problem) {
 void DeviceLink::DiscardWaitingReports() {
     CommandReport stale{};
     std::size_t read = 0;
-    for (int i = 0; i < kMaxDiscardedReports && commandDevice_.Read(stale, read, 0); ++i) {
+    for (int i = 0; i < kMaxDiscardedReports && transport_.Read(stale, read, 0); ++i) {
     }
 }
 
@@ -95,8 +99,8 @@ DevResult DeviceLink::DevTransact(std::span<const std::uint8_t> request,
         // this request, and every later reply would be one behind.
         DiscardWaitingReports();
         std::size_t written = 0;
-        const bool sent = commandDevice_.Write(report, written, timeouts_.writeMs);
-        const bool answered = sent && commandDevice_.Read(reply, bytesRead, timeouts_.readMs);
+        const bool sent = transport_.Write(report, written, timeouts_.writeMs);
+        const bool answered = sent && transport_.Read(reply, bytesRead, timeouts_.readMs);
         processLock_->Release();
         if (!sent) return kDevWriteFailed;
         if (answered) return kDevOk;
@@ -111,7 +115,7 @@ DevResult DeviceLink::DevSendOnly(std::span<const std::uint8_t> request) {
     std::lock_guard lock(deviceLock_);
     if (!LockOutOtherProcesses()) return kDevNoReply;
     std::size_t written = 0;
-    const bool sent = commandDevice_.Write(report, written, timeouts_.writeMs);
+    const bool sent = transport_.Write(report, written, timeouts_.writeMs);
     processLock_->Release();
     return sent ? kDevOk : kDevNoReply;
 }

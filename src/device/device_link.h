@@ -1,7 +1,8 @@
-// The link to the keyboard's command interface: the open interface (CommandDevice), the lock
-// that serialises every exchange on it (DeviceLock), what is known about the keyboard
-// (DeviceState), and one operation per command. Every operation returns a DevResult and may be
-// called from any thread; batches and chunked transfers hold the lock only per exchange.
+// The link to the keyboard's command interface: the open interface (CommandDevice, or another
+// CommandTransport that every exchange goes through instead), the lock that serialises every
+// exchange on it (DeviceLock), what is known about the keyboard (DeviceState), and one
+// operation per command. Every operation returns a DevResult and may be called from any thread;
+// batches and chunked transfers hold the lock only per exchange.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "device/command_report.h"
+#include "device/command_transport.h"
 #include "device/device_state.h"
 #include "device/hid_device.h"
 #include "platform/interprocess_lock.h"
@@ -27,6 +29,8 @@ struct ExchangeTimeouts {
 class DeviceLink {
   public:
     explicit DeviceLink(HidRoots roots = HidRoots::FromEnvironment());
+    // Exchanges go through `transport` (which outlives the link) instead of CommandDevice.
+    explicit DeviceLink(CommandTransport& transport);
 
     HidDevice& CommandDevice() { return commandDevice_; }
     std::mutex& DeviceLock() { return deviceLock_; }
@@ -87,6 +91,7 @@ class DeviceLink {
 
     HidRoots roots_;
     HidDevice commandDevice_;
+    CommandTransport& transport_;
     std::mutex deviceLock_;
     DeviceState state_;
     ExchangeTimeouts timeouts_;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "device/command_transport.h"
 #include "device/report_descriptor.h"
 
 namespace tarnix {
@@ -39,10 +40,10 @@ struct HidOpenOptions {
     bool exclusive = false;   // no write sharing; Linux offers no sharing modes, so it is advisory
 };
 
-class HidDevice {
+class HidDevice final : public CommandTransport {
   public:
     explicit HidDevice(HidRoots roots = HidRoots::FromEnvironment());
-    ~HidDevice();
+    ~HidDevice() override;
     HidDevice(const HidDevice&) = delete;
     HidDevice& operator=(const HidDevice&) = delete;
 
@@ -64,15 +65,16 @@ class HidDevice {
     // One whole report with a timeout in milliseconds (nothing: wait until it comes or the
     // transfer is cancelled). The report ID is in byte 0, 0 for interfaces without report IDs.
     // A transfer that ended never writes into `buffer` afterwards.
-    bool Read(std::span<std::uint8_t> buffer, std::size_t& bytesRead, std::optional<int> timeoutMs);
+    bool Read(std::span<std::uint8_t> buffer, std::size_t& bytesRead,
+              std::optional<int> timeoutMs) override;
     bool Write(std::span<const std::uint8_t> report, std::size_t& bytesWritten,
-               std::optional<int> timeoutMs);
+               std::optional<int> timeoutMs) override;
     // True when the open node reports that its device is gone.
     bool HungUp() const;
 
     bool ParseInputReport(std::span<const std::uint8_t> report);
 
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const override { return path_; }
     const HidAttributes& Attributes() const { return attributes_; }
     const HidCapabilities& Capabilities() const { return capabilities_; }
     std::span<std::uint8_t> InputReportBuffer() { return inputReport_; }

@@ -3,6 +3,7 @@
 
 #include "device/connection_monitor.h"
 #include "device/event_listener.h"
+#include "device/keyboard_arrival.h"
 #include "recording_prompt.h"
 #include "recording_sinks.h"
 #include "simulator_process.h"
@@ -34,6 +35,11 @@ class ConnectionE2e : public ::testing::Test {
         monitor_->Start();
     }
     bool WaitForProf() { return window_.WaitFor(Kind::Send, kMsgKeyboardFound); }
+    // The first 512 bytes of the default key block the link holds.
+    static std::vector<std::uint8_t> DefaultBlockOf(const DeviceLink& link) {
+        const KeyBlock block = link.State().DefaultKeyBlock();
+        return {block.begin(), block.begin() + 512};
+    }
 
     SimulatorProcess sim_;
     DeviceLink link_;
@@ -51,6 +57,7 @@ TEST_F(ConnectionE2e, KeyboardPresentAtStartIsAnnouncedAndOpenedOnce) {
     EXPECT_TRUE(tray_.WaitFor(false, kIconPresent));
     EXPECT_TRUE(link_.State().devicePresent);
     EXPECT_EQ(link_.State().macroCapacity, 64u * 128);
+    EXPECT_EQ(DefaultBlockOf(link_), sim_.Dump("default"));
     const std::vector<std::string> requests = sim_.Requests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests[0].substr(6, 2), "03") << "the probe pass reads the status block first";
@@ -86,11 +93,40 @@ TEST_F(ConnectionE2e, QuietStartAnnouncesWithoutOpening) {
 TEST_F(ConnectionE2e, UnreadableDefaultKeyBlockIsReportedAndTheConnectionGoesOn) {
     // Request 1 is the probe pass's status read; request 2 the first chunk of the default block.
     ASSERT_EQ(sim_.Control("fault refuse 0xFF 2").substr(0, 2), "ok");
+    KeyBlock installed{};
+    installed.fill(0xA5);
+    link_.State().SetDefaultKeyBlockStart(installed);
     StartMonitor();
     ASSERT_TRUE(WaitForProf());
+    EXPECT_EQ(DefaultBlockOf(link_), std::vector<std::uint8_t>(512, 0xA5))
+        << "the block installed before stays";
+    EXPECT_EQ(link_.State().macroCapacity, 64u * 128) << "the status is read all the same";
     // Shown without the monitor waiting for OK, so it goes on watching.
     EXPECT_TRUE(prompt_.Shown().empty());
     EXPECT_EQ(prompt_.Notified(), std::vector<std::string>{"text of MAIN_DEFAULT_MATRIX_PROMPT"});
+}
+
+// A command-line session reads on connecting what the monitor reads on arrival.
+TEST_F(ConnectionE2e, ASessionReadsTheDefaultBlockOrKeepsTheFallback) {
+    KeyBlock fallback{};
+    fallback.fill(0xA5);
+    const std::vector<std::uint8_t> keyboards = sim_.Dump("default");
+    ASSERT_EQ(keyboards.size(), 512u);
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "default block refused" : "default block read");
+        // Connecting sends nothing before the default key block.
+        if (refused) {
+            ASSERT_EQ(sim_.Control("fault refuse 0xFF 1").substr(0, 2), "ok");
+        }
+        DeviceLink link(sim_.Roots());
+        const std::optional<KeyboardConnection> connection = ConnectKeyboard(link, fallback);
+        ASSERT_TRUE(connection);
+        EXPECT_EQ(connection->node, sim_.CommandNode());
+        EXPECT_EQ(connection->defaultBlockRead, !refused);
+        EXPECT_EQ(DefaultBlockOf(link), refused ? std::vector<std::uint8_t>(512, 0xA5) : keyboards);
+        EXPECT_EQ(link.State().macroCapacity, 64u * 128);
+        EXPECT_TRUE(link.State().devicePresent);
+    }
 }
 
 class LatePlugE2e : public ConnectionE2e {

@@ -1,22 +1,21 @@
-// Writing and reading whole configurations against the simulator.
+// Writing and reading whole configurations against the simulator's firmware, in process.
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "cli/keyboard_session.h"
 #include "fake_texts.h"
 #include "model/archive_file.h"
 #include "model/default_key_block.h"
 #include "model/key_map_writer.h"
 #include "model/keyboard_sync.h"
 #include "recording_prompt.h"
-#include "simulator_process.h"
+#include "support/in_process_keyboard.h"
 #include "temp_folder.h"
 
 namespace tarnix {
 namespace {
 
-using testing::SimulatorProcess;
+using testing::InProcessKeyboard;
 
 class NullView final : public KeyButtonView {
   public:
@@ -39,32 +38,23 @@ MacroRecord Macro(std::uint16_t id, std::size_t nameLength, std::size_t actions)
     return macro;
 }
 
-class KeyMapsE2e : public ::testing::Test {
+class KeyMaps : public ::testing::Test {
   protected:
-    explicit KeyMapsE2e(std::vector<std::string> options = {})
-        : sim_(options),
-          link_(sim_.Roots()),
+    explicit KeyMaps(const tarnix_sim::FirmwareConfig& firmware = {})
+        : keyboard_(firmware),
+          link_(keyboard_),
           files_(folder_.File("data"), folder_.File("Skins/UserDengColor_")) {}
 
     void SetUp() override {
-        TARNIX_REQUIRE_SIMULATOR(sim_);
-        ASSERT_TRUE(ConnectKeyboard(link_));
-        KeyBlock defaults{};
-        ASSERT_EQ(
-            link_.DevReadDefaultKeyBlock(std::span(defaults).first(link_.State().keyBlockLength)),
-            kDevOk);
-        link_.State().SetDefaultKeyBlockStart(defaults);
-        StatusBlock status{};
-        ASSERT_EQ(link_.DevReadStatus(status), kDevOk);
-        link_.State().macroCapacity = status[StatusFields::kMacroCapacityUnits] * 128u;
+        ASSERT_TRUE(ConnectInProcess(link_, keyboard_, BuiltInDefaultKeyBlock()));
         store_.SetMatchesKeyboard(true);  // as after the load that follows a connection
-        sim_.ClearRequests();
+        keyboard_.ClearRequests();
     }
     // The 1-based places of the requests with this command byte among those since the last
     // ClearRequests.
     std::vector<std::size_t> PlacesOf(const std::string& command) {
         std::vector<std::size_t> places;
-        const std::vector<std::string> requests = sim_.Requests();
+        const std::vector<std::string> requests = keyboard_.Requests();
         for (std::size_t i = 0; i < requests.size(); ++i) {
             if (requests[i].substr(6, 2) == command) places.push_back(i + 1);
         }
@@ -72,7 +62,7 @@ class KeyMapsE2e : public ::testing::Test {
     }
     std::vector<std::string> KeyBlockWrites() {
         std::vector<std::string> writes;
-        for (const std::string& request : sim_.Requests()) {
+        for (const std::string& request : keyboard_.Requests()) {
             if (request.substr(6, 2) == "08") writes.push_back(request);
         }
         return writes;
@@ -85,7 +75,7 @@ class KeyMapsE2e : public ::testing::Test {
     }
 
     testing::TempFolder folder_;
-    SimulatorProcess sim_;
+    InProcessKeyboard keyboard_;
     DeviceLink link_;
     ConfigStore store_;
     testing::RecordingPrompt prompt_;
@@ -102,38 +92,38 @@ class KeyMapsE2e : public ::testing::Test {
                                   {"PROFILE_FORMAT_ERROR", "bad %s"}}};
 };
 
-TEST_F(KeyMapsE2e, ApplyWritesTheActiveProfileOnlyUnlessAllAreAsked) {
+TEST_F(KeyMaps, ApplyWritesTheActiveProfileOnlyUnlessAllAreAsked) {
     link_.DevSetActiveProfile(1);
     store_.Config().Table()[512 + 30] = {AssignKey, 0, 48, 0, 0};  // A plays B in profile 2
-    sim_.ClearRequests();
+    keyboard_.ClearRequests();
     ASSERT_TRUE(Commit(false));
     std::vector<std::string> writes = KeyBlockWrites();
     ASSERT_EQ(writes.size(), 10u) << "one 512-byte block";
     EXPECT_EQ(writes[0].substr(10, 4), "0002") << "at 512: profile 2";
-    const std::vector<std::uint8_t> block = sim_.Dump("keyblock 1");
+    const std::vector<std::uint8_t> block = keyboard_.Dump("keyblock 1");
     EXPECT_EQ(std::vector<std::uint8_t>(block.begin() + 64 * 3, block.begin() + 64 * 3 + 3),
               (std::vector<std::uint8_t>{2, 2, 0x05}))
         << "position 64 (A) sends B";
 
     store_.fullWriteRequest = true;
-    sim_.ClearRequests();
+    keyboard_.ClearRequests();
     ASSERT_TRUE(Commit(false));
     EXPECT_EQ(KeyBlockWrites().size(), 30u) << "three blocks";
     EXPECT_FALSE(store_.fullWriteRequest);
 }
 
-TEST_F(KeyMapsE2e, AWriteWithoutChangesLeavesTheFactoryBlocksAsTheyWere) {
-    const std::vector<std::uint8_t> factory = sim_.Dump("keyblock");
+TEST_F(KeyMaps, AWriteWithoutChangesLeavesTheFactoryBlocksAsTheyWere) {
+    const std::vector<std::uint8_t> factory = keyboard_.Dump("keyblock");
     ModelServices services = Services();
     ASSERT_TRUE(LoadFromKeyboard(services));
     ASSERT_TRUE(Commit(true));
-    EXPECT_EQ(sim_.Dump("keyblock"), factory);
+    EXPECT_EQ(keyboard_.Dump("keyblock"), factory);
 
     // On the factory layout position 99 is Up and position 107 left Alt (KeyCode 56).
     ASSERT_EQ(link_.DevGetActiveProfile(), 0);
     store_.Config().Table()[56] = {AssignKey, 0, 48, 0, 0};
     ASSERT_TRUE(Commit(false));
-    const std::vector<std::uint8_t> block = sim_.Dump("keyblock 0");
+    const std::vector<std::uint8_t> block = keyboard_.Dump("keyblock 0");
     EXPECT_EQ(std::vector<std::uint8_t>(block.begin() + 107 * 3, block.begin() + 107 * 3 + 3),
               (std::vector<std::uint8_t>{2, 2, 0x05}))
         << "left Alt sends B";
@@ -142,13 +132,13 @@ TEST_F(KeyMapsE2e, AWriteWithoutChangesLeavesTheFactoryBlocksAsTheyWere) {
         << "Up stays Up";
 }
 
-TEST_F(KeyMapsE2e, TheBuiltInDefaultKeyBlockIsTheFactoryKeyboards) {
+TEST_F(KeyMaps, TheBuiltInDefaultKeyBlockIsTheFactoryKeyboards) {
     const KeyBlock builtIn = BuiltInDefaultKeyBlock();
     EXPECT_EQ(std::vector<std::uint8_t>(builtIn.begin(), builtIn.begin() + 512),
-              sim_.Dump("default"));
+              keyboard_.Dump("default"));
 }
 
-TEST_F(KeyMapsE2e, AWriteThatFailsAnywhereFailsAndOwesAFullWrite) {
+TEST_F(KeyMaps, AWriteThatFailsAnywhereFailsAndOwesAFullWrite) {
     ASSERT_TRUE(Commit(true));
     const std::vector<std::size_t> image = PlacesOf("0a");
     const std::vector<std::size_t> blocks = PlacesOf("08");
@@ -156,24 +146,24 @@ TEST_F(KeyMapsE2e, AWriteThatFailsAnywhereFailsAndOwesAFullWrite) {
     ASSERT_EQ(blocks.size(), 30u);
     for (const std::size_t at : {image.front(), blocks[0], blocks[15], blocks[29]}) {
         store_.fullWriteRequest = false;
-        sim_.Control("fault refuse 0xFF " + std::to_string(at));
+        keyboard_.Control("fault refuse 0xFF " + std::to_string(at));
         EXPECT_FALSE(Commit(true)) << "refused at request " << at;
-        sim_.Control("fault clear");
+        keyboard_.Control("fault clear");
         EXPECT_TRUE(store_.fullWriteRequest) << "refused at request " << at;
     }
-    sim_.ClearRequests();
+    keyboard_.ClearRequests();
     ASSERT_TRUE(Commit(false));
     EXPECT_EQ(KeyBlockWrites().size(), 30u) << "the owed full write";
     EXPECT_FALSE(store_.fullWriteRequest);
 }
 
-TEST_F(KeyMapsE2e, AConfigurationThatWasNotReadIsWrittenOnlyWithTheUsersWord) {
+TEST_F(KeyMaps, AConfigurationThatWasNotReadIsWrittenOnlyWithTheUsersWord) {
     store_.Config().Table()[48] = {AssignKey, 0, 46, 0, 0};  // B types C
     ASSERT_TRUE(Commit(true));
-    const std::vector<std::uint8_t> written = sim_.Dump("keyblock");
+    const std::vector<std::uint8_t> written = keyboard_.Dump("keyblock");
     ASSERT_GE(link_.DevGetActiveProfile(), 0);
 
-    sim_.Control("fault refuse 0xFF 1");  // the key block of profile 1
+    keyboard_.Control("fault refuse 0xFF 1");  // the key block of profile 1
     ModelServices services = Services();
     const KeyboardRead read = LoadFromKeyboard(services);
     EXPECT_EQ(read.failure, KeyboardReadFailure::ProfileKeys);
@@ -181,27 +171,27 @@ TEST_F(KeyMapsE2e, AConfigurationThatWasNotReadIsWrittenOnlyWithTheUsersWord) {
     EXPECT_FALSE(store_.MatchesKeyboard());
     EXPECT_EQ(store_.Config().Table()[48].type, AssignDefault) << "an empty configuration";
 
-    sim_.ClearRequests();
+    keyboard_.ClearRequests();
     EXPECT_FALSE(Commit(true)) << "the user did not agree";
-    EXPECT_TRUE(sim_.Requests().empty());
-    EXPECT_EQ(sim_.Dump("keyblock"), written);
+    EXPECT_TRUE(keyboard_.Requests().empty());
+    EXPECT_EQ(keyboard_.Dump("keyblock"), written);
     ASSERT_EQ(prompt_.Shown().size(), 1u);
     EXPECT_EQ(prompt_.Shown()[0], "write unread?");
 
     prompt_.SetAnswer(PromptAnswer::Yes);
     EXPECT_TRUE(Commit(true));
     EXPECT_TRUE(store_.MatchesKeyboard());
-    EXPECT_NE(sim_.Dump("keyblock"), written);
+    EXPECT_NE(keyboard_.Dump("keyblock"), written);
 }
 
-TEST_F(KeyMapsE2e, NothingIsSentWithoutAKnownActiveProfile) {
+TEST_F(KeyMaps, NothingIsSentWithoutAKnownActiveProfile) {
     // The keyboard is there and answers, but refuses the status read that would name the
     // active profile.
     link_.State().activeProfile = -1;
     store_.Config().Table()[30] = {AssignKey, 0, 48, 0, 0};
-    ASSERT_EQ(sim_.Control("fault refuse 0xFF 1"), "ok");
+    ASSERT_EQ(keyboard_.Control("fault refuse 0xFF 1"), "ok");
     EXPECT_FALSE(Commit(false));
-    const std::vector<std::string> requests = sim_.Requests();
+    const std::vector<std::string> requests = keyboard_.Requests();
     ASSERT_EQ(requests.size(), 1u) << "the status read only";
     EXPECT_EQ(requests[0].substr(6, 2), "03");
 
@@ -209,35 +199,40 @@ TEST_F(KeyMapsE2e, NothingIsSentWithoutAKnownActiveProfile) {
     EXPECT_FALSE(KeyBlockWrites().empty());
 }
 
-class SmallMemoryE2e : public KeyMapsE2e {
+class SmallMemory : public KeyMaps {
   protected:
-    SmallMemoryE2e() : KeyMapsE2e({"--macro-capacity-units", "1"}) {}  // 128 bytes
+    SmallMemory() : KeyMaps(OneMacroUnit()) {}
+    static tarnix_sim::FirmwareConfig OneMacroUnit() {
+        tarnix_sim::FirmwareConfig firmware;
+        firmware.macro_capacity_units = 1;  // 128 bytes
+        return firmware;
+    }
 };
 
-TEST_F(SmallMemoryE2e, MacroImageSizeDecidesNamesAndWhetherAnythingGoes) {
+TEST_F(SmallMemory, MacroImageSizeDecidesNamesAndWhetherAnythingGoes) {
     store_.Config().Table()[30] = {AssignMacro, 1, 1, 0, 0};
     // With names: 16 + 2 + 4 + 4 x 20 + 2 x 13 = 128, exactly the capacity.
     store_.Config().macros = {Macro(1, 13, 20)};
     ASSERT_TRUE(Commit(true));
     EXPECT_TRUE(prompt_.Shown().empty());
-    EXPECT_EQ(sim_.Dump("macro")[6], 1) << "names sent";
+    EXPECT_EQ(keyboard_.Dump("macro")[6], 1) << "names sent";
 
     store_.Config().macros = {Macro(1, 14, 20)};  // 130 bytes with names, 102 without
     ASSERT_TRUE(Commit(true));
     ASSERT_EQ(prompt_.Shown().size(), 1u);
     EXPECT_EQ(prompt_.Shown()[0], "no names");
-    EXPECT_EQ(sim_.Dump("macro")[6], 0);
+    EXPECT_EQ(keyboard_.Dump("macro")[6], 0);
 
     prompt_.Clear();
     store_.Config().macros = {Macro(1, 0, 28)};  // 134 bytes even without names
-    sim_.ClearRequests();
+    keyboard_.ClearRequests();
     EXPECT_FALSE(Commit(true));
     ASSERT_EQ(prompt_.Shown().size(), 1u);
     EXPECT_EQ(prompt_.Shown()[0], "too long");
-    EXPECT_TRUE(sim_.Requests().empty());
+    EXPECT_TRUE(keyboard_.Requests().empty());
 }
 
-TEST_F(KeyMapsE2e, LoadFromKeyboardReadsBackWhatWasWritten) {
+TEST_F(KeyMaps, LoadFromKeyboardReadsBackWhatWasWritten) {
     store_.Config().Table()[512 + 30] = {AssignKey, 0, 48, 0, 0};
     store_.Config().Table()[2 * 512 + 256] = {AssignMacro, 0x0301, 2, 0, 0};  // G1 of profile 3
     store_.Config().macros = {Macro(1, 3, 2), Macro(2, 4, 4)};
@@ -257,7 +252,7 @@ TEST_F(KeyMapsE2e, LoadFromKeyboardReadsBackWhatWasWritten) {
     EXPECT_TRUE(std::filesystem::exists(WorkingArchivePath(files_.DataFolder())));
 }
 
-TEST_F(KeyMapsE2e, KeyboardWithoutMacroImageGivesNoMacros) {
+TEST_F(KeyMaps, KeyboardWithoutMacroImageGivesNoMacros) {
     const std::string path = folder_.File("snapshot.fwc");
     ASSERT_TRUE(SnapshotKeyboard(link_, texts_, path));
     std::unique_ptr<KeyboardConfig> snapshot = LoadArchive(path);
@@ -267,7 +262,7 @@ TEST_F(KeyMapsE2e, KeyboardWithoutMacroImageGivesNoMacros) {
     EXPECT_EQ(snapshot->Table()[256].gKeyCode, 0x0301);
 }
 
-TEST_F(KeyMapsE2e, ARestoreThatDoesNotReachTheKeyboardSaysSo) {
+TEST_F(KeyMaps, ARestoreThatDoesNotReachTheKeyboardSaysSo) {
     std::unique_ptr<KeyboardConfig> backup = FreshConfig();
     backup->Table()[30] = {AssignKey, 0, 48, 0, 0};
     const std::string file = folder_.File("backup.fwc");
@@ -282,24 +277,24 @@ TEST_F(KeyMapsE2e, ARestoreThatDoesNotReachTheKeyboardSaysSo) {
     EXPECT_EQ(prompt_.Shown(), std::vector<std::string>{"no keyboard"});
     EXPECT_EQ(store_.Config().Table()[30].value, 46u) << "nothing changed";
     EXPECT_FALSE(view_.pending);
-    EXPECT_TRUE(sim_.Requests().empty());
+    EXPECT_TRUE(keyboard_.Requests().empty());
 
     prompt_.Clear();
-    sim_.Control("fault refuse 0xFF 2");  // the macro image, after the batch begins
+    keyboard_.Control("fault refuse 0xFF 2");  // the macro image, after the batch begins
     EXPECT_FALSE(RestoreArchive(services, file));
     EXPECT_EQ(prompt_.Shown(), std::vector<std::string>{"restore failed"});
     EXPECT_EQ(store_.Config().Table()[30].value, 48u) << "the restored configuration stays";
     EXPECT_TRUE(view_.pending) << "Apply can finish it";
 }
 
-TEST_F(KeyMapsE2e, RestoreWritesEverythingAndABadFileChangesNothing) {
+TEST_F(KeyMaps, RestoreWritesEverythingAndABadFileChangesNothing) {
     std::unique_ptr<KeyboardConfig> backup = FreshConfig();
     backup->Table()[2 * 512 + 30] = {AssignKey, 0, 48, 0, 0};
     const std::string good = folder_.File("good.fwc");
     ASSERT_TRUE(WriteArchive(good, *backup));
     ModelServices services = Services();
     ASSERT_TRUE(RestoreArchive(services, good));
-    EXPECT_EQ(sim_.Dump("keyblock 2")[64 * 3 + 2], 0x05) << "profile 3's A now sends B";
+    EXPECT_EQ(keyboard_.Dump("keyblock 2")[64 * 3 + 2], 0x05) << "profile 3's A now sends B";
     EXPECT_FALSE(view_.pending);
 
     store_.Config().Table()[30] = {AssignKey, 0, 46, 0, 0};
@@ -310,11 +305,11 @@ TEST_F(KeyMapsE2e, RestoreWritesEverythingAndABadFileChangesNothing) {
     bytes[64 + 16 * 40 + 4] = 200;
     const std::string bad = folder_.File("bad.fwc");
     folder_.Write("bad.fwc", std::string(bytes.begin(), bytes.end()));
-    sim_.ClearRequests();
+    keyboard_.ClearRequests();
     prompt_.Clear();
     EXPECT_FALSE(RestoreArchive(services, bad));
     EXPECT_EQ(store_.Config().Table()[30].value, 46u) << "the configuration stays as it was";
-    EXPECT_TRUE(sim_.Requests().empty());
+    EXPECT_TRUE(keyboard_.Requests().empty());
     ASSERT_EQ(prompt_.Shown().size(), 1u);
     EXPECT_EQ(prompt_.Shown()[0], "not restored");
 }

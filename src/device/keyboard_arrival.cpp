@@ -1,16 +1,25 @@
-#include "cli/keyboard_session.h"
+#include "device/keyboard_arrival.h"
 
 #include "device/interface_match.h"
-#include "model/default_key_block.h"
 
 namespace tarnix {
-namespace {
 
-// Reads the default key block and the macro capacity; false when the default block could not
-// be read and the built-in one stands in for it.
+void RecordArrivedKeyboard(DeviceState& state, std::uint16_t productId) {
+    const KeyboardVariant variant = VariantOf(productId);
+    state.keyCount = variant.keyCount;
+    state.keyBlockLength = variant.keyBlockLength;
+    state.devicePresent = true;
+}
+
+bool OpenArrivedKeyboard(DeviceLink& link, const std::string& path) {
+    HidDevice& device = link.CommandDevice();
+    if (!OpenKeyboardInterface(device, path, KeyboardInterface::Command)) return false;
+    RecordArrivedKeyboard(link.State(), device.Attributes().productId);
+    return true;
+}
+
 bool ReadArrivalState(DeviceLink& link) {
     DeviceState& state = link.State();
-    state.SetDefaultKeyBlockStart(BuiltInDefaultKeyBlock());
     KeyBlock block{};
     const std::span<std::uint8_t> wanted(block.data(), state.keyBlockLength);
     const bool defaultBlockRead = link.DevReadDefaultKeyBlock(wanted) == kDevOk;
@@ -21,23 +30,19 @@ bool ReadArrivalState(DeviceLink& link) {
     return defaultBlockRead;
 }
 
-}  // namespace
-
-std::optional<KeyboardConnection> ConnectKeyboard(DeviceLink& link) {
+std::optional<KeyboardConnection> ConnectKeyboard(
+    DeviceLink& link, std::span<const std::uint8_t> fallbackDefaultBlock) {
     HidDevice& device = link.CommandDevice();
     if (!device.Enumerate()) return std::nullopt;
     std::optional<std::string> found;
     while (const auto path = device.NextPath()) {
-        if (!OpenKeyboardInterface(device, *path, KeyboardInterface::Command)) continue;
-        const KeyboardVariant variant = VariantOf(device.Attributes().productId);
-        link.State().keyCount = variant.keyCount;
-        link.State().keyBlockLength = variant.keyBlockLength;
-        link.State().devicePresent = true;
+        if (!OpenArrivedKeyboard(link, *path)) continue;
         found = *path;
         break;
     }
     device.FreePathList();
     if (!found) return std::nullopt;
+    link.State().SetDefaultKeyBlockStart(fallbackDefaultBlock);
     return KeyboardConnection{*found, ReadArrivalState(link)};
 }
 
