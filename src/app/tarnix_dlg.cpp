@@ -9,10 +9,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
-#include <QSlider>
 #include <QSocketNotifier>
 #include <QUrl>
 #include <cerrno>
@@ -26,16 +23,15 @@
 #include "model/archive_file.h"
 #include "model/assignment_description.h"
 #include "model/default_key_block.h"
-#include "model/key_button_table.h"
 #include "model/key_map_writer.h"
 #include "ui/skin/skin_keys.h"
 #include "ui/skin/skin_placement.h"
+#include "widgets/main_button_placement.h"
 
 namespace tarnix {
 
 namespace {
 
-enum Surface { kNormal, kOver, kDown, kDisabled };
 constexpr int kBusyFrames = 10;
 constexpr int kBusyFrameMs = 50;
 constexpr int kBusyLingerMs = 100;
@@ -104,12 +100,13 @@ bool CTarnixDlg::OnInitDialog() {
 }
 
 void CTarnixDlg::LoadSurfaces() {
-    static constexpr std::pair<int, const char*> kPictures[] = {{kNormal, "main_normal.jpg"},
-                                                                {kOver, "main_over.jpg"},
-                                                                {kDown, "main_down.jpg"},
-                                                                {kDisabled, "main_disable.jpg"}};
-    for (const auto& [state, name] : kPictures)
-        surfaces_[state] = LoadStateSurface(SkinFile(name), size());
+    const std::pair<QPixmap*, const char*> kPictures[] = {
+        {&surfaces_.normal, "main_normal.jpg"},
+        {&surfaces_.over, "main_over.jpg"},
+        {&surfaces_.down, "main_down.jpg"},
+        {&surfaces_.disabled, "main_disable.jpg"}};
+    for (const auto& [surface, name] : kPictures)
+        *surface = LoadStateSurface(SkinFile(name), size());
 }
 
 CPngButton* CTarnixDlg::AddButton(int id) {
@@ -117,35 +114,12 @@ CPngButton* CTarnixDlg::AddButton(int id) {
 }
 
 void CTarnixDlg::PlaceControls() {
-    const QPixmap& n = surfaces_[kNormal];
-    const QPixmap& o = surfaces_[kOver];
-    const QPixmap& d = surfaces_[kDown];
-    const QPixmap& x = surfaces_[kDisabled];
     CPngButton::TextStyle style;
     style.colors = CPngButton::StandardPalette();
     style.face = QStringLiteral("Arial Unicode MS");
     for (const MainControl& control : kMainControls) {
-        switch (control.kind) {
-            case ControlKind::SkinButton:
-            case ControlKind::ApplyButton:
-            case ControlKind::SwitchBracket: {
-                CPngButton* button = AddButton(control.id);
-                // A selected profile button shows pressed; Apply and the flips use the disabled
-                // picture.
-                const QPixmap& selected = control.kind == ControlKind::SkinButton ? d : x;
-                PlaceSkinButton(*button, Layout(), "BUTTONINFO", control.layoutKey,
-                                MakeSurfaceSet(n, o, d, x, selected));
-                break;
-            }
-            case ControlKind::IndicatorButton: {
-                CPngButton* button = AddButton(control.id);
-                PlaceSkinButton(*button, Layout(), "BUTTONINFO", control.layoutKey,
-                                MakeSurfaceSet(n, n, n, n, o));
-                button->setEnabled(false);
-                break;
-            }
-            case ControlKind::PlainControl:
-                break;
+        if (control.kind != ControlKind::PlainControl) {
+            PlaceMainButton(*AddButton(control.id), Layout(), control, surfaces_);
         }
     }
     for (int id : {control::kProfile1, control::kProfile2, control::kProfile3, control::kMacro,
@@ -171,60 +145,11 @@ void CTarnixDlg::PlaceControls() {
         HandleMessage(kMsgLangChange, kTagLang, row);
     });
 
-    for (int g = 1; g <= kGKeyButtonCount; ++g) {
-        CPngButton* button = AddButton(GKeyControlId(g));
-        PlaceSkinButton(*button, Layout(), "BUTTONINFO", GKeyLayoutKey(g),
-                        MakeSurfaceSet(n, o, d, n, x));
-        if (g >= 6) button->setEnabled(false);  // G6 to G9 never take clicks
-    }
-    for (const KeyButton& row : KeyButtonTable()) {
-        CPngButton* button = AddButton(row.controlId);
-        PlaceSkinButton(*button, Layout(), "BUTTONINFO", LayoutKeyOf(row),
-                        MakeSurfaceSet(n, o, d, n, x));
-    }
-    PlaceSkinButton(*AddButton(kFnControlId), Layout(), "BUTTONINFO", "KEY_FN",
-                    MakeSurfaceSet(n, o, d, n, x));
-}
-
-QWidget* CTarnixDlg::MakeLightingWidget(const LightingControl& control) {
-    switch (control.widget) {
-        case LightingWidget::Label:
-            return new QLabel(this);  // its text comes with the language, see SetTexts
-        case LightingWidget::List:
-            return new QComboBox(this);
-        case LightingWidget::Slider:
-            return new QSlider(Qt::Horizontal, this);
-        case LightingWidget::Picture:
-            return new QLabel(this);
-        case LightingWidget::ColorButton:
-            return new QPushButton(this);
-        case LightingWidget::Edit:
-            return new QLineEdit(this);
-        case LightingWidget::SkinButton:
-            return AddButton(control.id);
-    }
-    return nullptr;
+    keyboard_.Place(Layout(), surfaces_);
 }
 
 void CTarnixDlg::PlaceLightingControls() {
-    const QPixmap& n = surfaces_[kNormal];
-    const SurfaceSet set = MakeSurfaceSet(n, surfaces_[kOver], surfaces_[kDown],
-                                          surfaces_[kDisabled], surfaces_[kDown]);
-    for (const LightingControl& control : kLightingControls) {
-        QWidget* widget = MakeLightingWidget(control);
-        if (auto* button = qobject_cast<CPngButton*>(widget)) {
-            PlaceSkinButton(*button, Layout(), "BUTTONINFO", control.layoutKey, set);
-        } else {
-            PlaceControl(*widget, Layout(), "BUTTONINFO", control.layoutKey);
-        }
-        widget->hide();
-        lightingControls_[control.id] = widget;
-    }
-}
-
-QWidget* CTarnixDlg::LightingControlWidget(int id) const {
-    const auto found = lightingControls_.find(id);
-    return found == lightingControls_.end() ? nullptr : found->second;
+    lighting_.Place(Layout(), surfaces_);
 }
 
 void CTarnixDlg::FillLanguageList() {
@@ -256,13 +181,8 @@ void CTarnixDlg::SetTexts(int languageIndex) {
     for (const auto& [id, key] : kTips) {
         if (CPngButton* button = Button(id)) button->SetToolTipText(text(key), true);
     }
-    for (const LightingControl& control : kLightingControls) {
-        auto* label = qobject_cast<QLabel*>(LightingControlWidget(control.id));
-        if (label != nullptr && control.lightTextKey != nullptr) {
-            label->setText(QString::fromStdString(
-                language.GetLangLightText(control.lightTextKey, languageIndex)));
-        }
-    }
+    for (WindowPart* part : parts_)
+        part->SetTexts(language, languageIndex);
     tray_.SetTexts(languageIndex);
     if (languages_ != nullptr) FillLanguageList();
     update();
@@ -288,6 +208,8 @@ std::intptr_t CTarnixDlg::HandleMessage(unsigned message, std::uintptr_t wParam,
         case kMsgKeyboardFound:
             if (wParam != kTagProf) return 0;
             Refresh();
+            for (WindowPart* part : parts_)
+                part->KeyboardFound();
             return 1;
         case kMsgKeyboardLost:
             KeyboardLost();
@@ -311,6 +233,9 @@ std::intptr_t CTarnixDlg::HandleMessage(unsigned message, std::uintptr_t wParam,
 }
 
 void CTarnixDlg::HandleCommand(int command) {
+    for (WindowPart* part : parts_) {
+        if (part->OfferCommand(command)) return;
+    }
     switch (command) {
         case control::kOk:
             Apply();
@@ -458,7 +383,8 @@ void CTarnixDlg::KeyboardLost() {
     // purpose and waits for the updater.
     if (about_) about_->close();
     if (profileManager_->isVisible()) profileManager_->reject();
-    if (QWidget* modes = LightingControlWidget(control::kModeList)) modes->setFocus();
+    for (WindowPart* part : parts_)
+        part->KeyboardLost();
     if (CPngButton* first = Button(control::kProfile1)) first->setFocus();
 }
 
@@ -653,11 +579,7 @@ void CTarnixDlg::RefreshGKeyLooks() {
     std::lock_guard lock(store_.ConfigLock());
     const int profile = std::max(0, link_.State().activeProfile.load());
     const AssignmentLayer layer = LayerOf(store_.Config().Table(), profile);
-    for (int g = 1; g <= kGKeyButtonCount; ++g) {
-        // G-key n keeps its record at 256 + n - 1 of the layer.
-        const KeyAssignment& record = layer[static_cast<std::size_t>(256 + g - 1)];
-        Button(GKeyControlId(g))->SetSelected(record.type != AssignDefault);
-    }
+    keyboard_.RefreshGKeyLooks(layer);
 }
 
 void CTarnixDlg::ShowAbout() {
@@ -723,10 +645,7 @@ void CTarnixDlg::OpenHelp() {
 }
 
 void CTarnixDlg::ShowAssignment(int controlId, const ButtonDescription& description) {
-    if (CPngButton* button = Button(controlId)) {
-        button->SetSelected(description.marked);
-        button->SetToolTipText(QString::fromStdString(description.text), true);
-    }
+    keyboard_.ShowAssignment(controlId, description);
 }
 
 void CTarnixDlg::SetPendingChanges(bool pending) {

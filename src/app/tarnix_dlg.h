@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -30,6 +31,8 @@
 #include "ui/skin/base_dialog.h"
 #include "ui/skin/skin_buttons.h"
 #include "ui/text/language.h"
+#include "widgets/keyboard_picture.h"
+#include "widgets/lighting_panel.h"
 
 namespace tarnix {
 
@@ -76,7 +79,10 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     // Apply's write is still on its way to the keyboard.
     bool Writing() const { return writing_; }
     bool Initialised() const { return initialised_; }
+    // The window's own button of `id` (not the keyboard picture's or the lighting panel's).
     CPngButton* Button(int id) const { return buttons_.Find(id); }
+    KeyboardPicture& Keyboard() { return keyboard_; }
+    LightingPanel& Lighting() { return lighting_; }
     QtWindowSink& Sink() { return sink_; }
     DeviceLink& Link() { return link_; }
     CTrayIcon& Tray() { return tray_.Icon(); }
@@ -95,11 +101,9 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     QComboBox& LanguageList() { return *languages_; }
     // The About box while it is open.
     QDialog* About() const { return about_; }
-    // A control of the lighting view or a report-rate button, by id; null for another id.
-    QWidget* LightingControlWidget(int id) const;
     const NamedEvents& Events() const { return events_; }
 
-    // KeyButtonView.
+    // KeyButtonView: the assignments are the keyboard picture's, Apply is the window's.
     void ShowAssignment(int controlId, const ButtonDescription& description) override;
     void SetPendingChanges(bool pending) override;
 
@@ -116,7 +120,6 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     void LoadSurfaces();
     void PlaceControls();
     void PlaceLightingControls();
-    QWidget* MakeLightingWidget(const struct LightingControl& control);
     CPngButton* AddButton(int id);
     void StartTimer(unsigned timerId, unsigned periodMs);
     void OnTimer(unsigned timerId);
@@ -182,9 +185,12 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     // Declared after everything its jobs use, so that it stops first.
     JobThread deviceJobs_;
 
-    std::map<int, QPixmap> surfaces_;  // by state, see LoadSurfaces
+    MainSurfaces surfaces_;  // see LoadSurfaces
     SkinButtons buttons_{[this](int id) { HandleCommand(id); }};
-    std::map<int, QWidget*> lightingControls_;  // placed; the lighting page drives them
+    KeyboardPicture keyboard_{*this};
+    LightingPanel lighting_{*this};  // placed; the lighting page drives it
+    // Each is placed, labelled, offered commands and told of the keyboard with the window.
+    const std::array<WindowPart*, 2> parts_{&keyboard_, &lighting_};
     QLabel* busy_ = nullptr;
     QComboBox* languages_ = nullptr;
     QMenu profileMenu_;

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -233,7 +234,7 @@ class MainWindowTest : public QObject {
         QVERIFY(program);
         QVERIFY2(!watcher.added.isEmpty(), "the folder was missing when the window started");
         for (const LightingControl& control : kLightingControls) {
-            QWidget* widget = program->window->LightingControlWidget(control.id);
+            QWidget* widget = program->window->Lighting().Control(control.id);
             QVERIFY(widget != nullptr);
             QVERIFY2(!watcher.added.contains(widget), control.layoutKey);
         }
@@ -257,10 +258,26 @@ class MainWindowTest : public QObject {
         CTarnixDlg& window = *program->window;
         LayerOf(window.Store().Config().Table(), 0)[256].type = AssignMacro;  // G1 plays a macro
         QCOMPARE(window.HandleMessage(kMsgGKeyLooks, 0, 0), std::intptr_t{0});
-        QVERIFY(!window.Button(GKeyControlId(1))->Selected());
+        QVERIFY(!window.Keyboard().Button(GKeyControlId(1))->Selected());
         QCOMPARE(window.HandleMessage(kMsgGKeyLooks, kTagDel, 0), std::intptr_t{1});
-        QVERIFY(window.Button(GKeyControlId(1))->Selected());
-        QVERIFY(!window.Button(GKeyControlId(2))->Selected());
+        QVERIFY(window.Keyboard().Button(GKeyControlId(1))->Selected());
+        QVERIFY(!window.Keyboard().Button(GKeyControlId(2))->Selected());
+    }
+
+    void keyCommandsAndClicksReachTheKeyboardPicture() {
+        testing::SimulatorProcess sim({"--unplugged"});
+        auto program = Start(sim, true);
+        QVERIFY(program);
+        CTarnixDlg& window = *program->window;
+        constexpr int kKeyA = 1058;
+        QSignalSpy clicked(&window.Keyboard(), &KeyboardPicture::KeyClicked);
+        window.HandleCommand(kKeyA);
+        window.HandleCommand(GKeyControlId(6));  // never takes clicks
+        window.HandleCommand(GKeyControlId(1));  // the test skin hides it, which disables it
+        window.Keyboard().Button(kKeyA)->click();
+        QCOMPARE(clicked.count(), 2);
+        QCOMPARE(clicked.at(0).front().toInt(), kKeyA);
+        QCOMPARE(clicked.at(1).front().toInt(), kKeyA);
     }
 
     void enterAndEscapeDoNotCloseTheWindow() {
@@ -614,7 +631,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(window.Button(control::kApply)->text(), german("PROFILE_APPLY"));
         QCOMPARE(window.About()->windowTitle(), german("LANG_ABOUT_TITLE"));
         for (const auto& [id, key] : kLightingLabels) {
-            auto* label = qobject_cast<QLabel*>(window.LightingControlWidget(id));
+            auto* label = qobject_cast<QLabel*>(window.Lighting().Control(id));
             QVERIFY2(label != nullptr, key);
             QCOMPARE(label->text(),
                      QString::fromStdString(program->language.GetLangLightText(key, 1)));
@@ -698,7 +715,7 @@ class MainWindowTest : public QObject {
             if (!lookRequested) {
                 lookRequested = true;
                 window.Sink().PostMessage(kMsgGKeyLooks, kTagDel, 0);  // takes ConfigLock
-            } else if (window.Button(GKeyControlId(1))->Selected()) {
+            } else if (window.Keyboard().Button(GKeyControlId(1))->Selected()) {
                 box->button(QMessageBox::No)->click();
             }
         });
@@ -706,7 +723,7 @@ class MainWindowTest : public QObject {
         window.SetPendingChanges(true);
         window.HandleCommand(control::kApply);
         QTRY_VERIFY_WITH_TIMEOUT(lookRequested && !window.Writing(), 10000);
-        QVERIFY(window.Button(GKeyControlId(1))->Selected());
+        QVERIFY(window.Keyboard().Button(GKeyControlId(1))->Selected());
         QVERIFY2(window.PendingChanges(), "No writes nothing");
 
         // Asked again, and the program is told to end while the question waits.

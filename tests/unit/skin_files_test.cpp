@@ -373,6 +373,9 @@ TEST(SkinKeys, TheMainWindowAsksOnlyForListedKeys) {
     for (const MainControl& control : kMainControls) {
         EXPECT_TRUE(listed.contains(control.layoutKey)) << control.layoutKey;
     }
+    for (const MainControl& control : kKeyboardDecorations) {
+        EXPECT_TRUE(listed.contains(control.layoutKey)) << control.layoutKey;
+    }
     for (const LightingControl& control : kLightingControls) {
         EXPECT_TRUE(listed.contains(control.layoutKey)) << control.layoutKey;
     }

@@ -2,7 +2,7 @@
 // and the keys the skin carries for the window besides. The window places its controls from
 // these tables and the skin's key list for the main window is made from them, so that what the
 // window reads and what a skin must hold are written down once. Key buttons, G-key buttons and Fn
-// come from the key button table.
+// come from the key button table; they and the decorations below make the keyboard picture.
 #pragma once
 
 #include <array>
@@ -48,7 +48,7 @@ inline constexpr int kBusy = 1177;
 inline constexpr int kLanguageList = 1202;
 }  // namespace control
 
-inline constexpr std::array<MainControl, 24> kMainControls = {{
+inline constexpr std::array<MainControl, 20> kMainControls = {{
     {control::kLink, "TOLVIR_LINK", ControlKind::SkinButton},
     {control::kProfiles, "FUNC_PROFILES", ControlKind::SkinButton},
     {control::kMacro, "FUNC_MACRO", ControlKind::SkinButton},
@@ -62,10 +62,6 @@ inline constexpr std::array<MainControl, 24> kMainControls = {{
     {1125, "LOCK_CAPS", ControlKind::IndicatorButton},
     {1126, "LOCK_NUM", ControlKind::IndicatorButton},
     {1127, "LOCK_SCROLL", ControlKind::IndicatorButton},
-    {1128, "LOCK_AB", ControlKind::IndicatorButton},
-    {1129, "FLIP_0", ControlKind::SwitchBracket},
-    {1130, "FLIP_1", ControlKind::ApplyButton},
-    {1131, "FLIP_2", ControlKind::ApplyButton},
     {control::kVersion, "TOLVIR_VER", ControlKind::IndicatorButton},
     {control::kProfile1, "FUNC_PROFILE1", ControlKind::SkinButton},
     {control::kProfile2, "FUNC_PROFILE2", ControlKind::SkinButton},
@@ -73,6 +69,15 @@ inline constexpr std::array<MainControl, 24> kMainControls = {{
     {control::kDefault, "FUNC_DEFAULT", ControlKind::SkinButton},
     {control::kBusy, "CONTROL_JDTStatic", ControlKind::PlainControl},
     {control::kLanguageList, "CONTROL_LangCombo", ControlKind::PlainControl},
+}};
+
+// The keyboard picture's decorations: the G-key bank indicator and the top-row switch with its
+// bracket. The keyboard picture places them with the keys.
+inline constexpr std::array<MainControl, 4> kKeyboardDecorations = {{
+    {1128, "LOCK_AB", ControlKind::IndicatorButton},
+    {1129, "FLIP_0", ControlKind::SwitchBracket},
+    {1130, "FLIP_1", ControlKind::ApplyButton},
+    {1131, "FLIP_2", ControlKind::ApplyButton},
 }};
 
 // Controls of the window that are never visible, and the links to outside sites, which this

@@ -83,9 +83,11 @@ void AddMainWindowControls(KeyList& list) {
         list.Add(key, SkinKeyUse::Control, "", false);
 }
 
-// The keyboard picture: G-keys, the key buttons in table order, Fn and the arrow pictures that
-// the top-row switch shows from "Arrow.jpg".
+// The keyboard picture: its decorations, G-keys, the key buttons in table order, Fn and the arrow
+// pictures that the top-row switch shows from "Arrow.jpg".
 void AddKeyboardPicture(KeyList& list) {
+    for (const MainControl& control : kKeyboardDecorations)
+        AddMainControl(list, control, false);
     for (int n = 1; n <= kGKeyButtonCount; ++n) {
         list.Add(GKeyLayoutKey(n), SkinKeyUse::Button, "main", false);
     }

@@ -1,0 +1,41 @@
+// The lighting view's controls and the report-rate buttons of the main window: made and placed
+// with the window, labelled in the user's language, and hidden until the lighting view shows
+// them.
+#pragma once
+
+#include <QObject>
+#include <QWidget>
+#include <map>
+
+#include "ui/skin/main_controls.h"
+#include "ui/skin/skin_buttons.h"
+#include "widgets/window_part.h"
+
+namespace tarnix {
+
+class LightingPanel final : public QObject, public WindowPart {
+    Q_OBJECT
+
+  public:
+    // The controls are made on `window` when the panel is placed.
+    explicit LightingPanel(QWidget& window);
+
+    void Place(const CIniFile& layout, const MainSurfaces& surfaces) override;
+    // The labels' texts from the "LIGHT" section.
+    void SetTexts(const Language& language, int languageIndex) override;
+    // The mode list takes the focus, so that no control of the keyboard's is left holding it.
+    void KeyboardLost() override;
+
+    // A control of the lighting view or a report-rate button, by id; null for another id.
+    QWidget* Control(int id) const;
+
+  private:
+    QWidget* Make(const LightingControl& control);
+
+    QWidget& window_;
+    // The report-rate buttons; their clicks are offered to the panel as commands.
+    SkinButtons buttons_{[this](int id) { static_cast<void>(OfferCommand(id)); }};
+    std::map<int, QWidget*> controls_;
+};
+
+}  // namespace tarnix
