@@ -326,7 +326,7 @@ void CTarnixDlg::Open() {
         return;
     }
     // A configuration that could not be read is read again before the user sees it.
-    if (!store_.MatchesKeyboard() && !pendingChanges_) LoadKeyboardConfig();
+    if (!store_.MatchesKeyboard() && !pendingChanges_ && loadsQueued_ == 0) LoadKeyboardConfig();
     showNormal();
     raise();
     activateWindow();
@@ -341,12 +341,14 @@ ModelServices CTarnixDlg::DeviceModel() {
 }
 
 void CTarnixDlg::LoadKeyboardConfig(std::function<void()> then) {
+    ++loadsQueued_;
     RunOnDevice(
         [this] {
             ModelServices model = DeviceModel();
             return static_cast<bool>(LoadFromKeyboard(model));
         },
         [this, then](bool read) {
+            --loadsQueued_;
             if (then) then();
             // A keyboard that has left again needs no message; one message at a time.
             if (read || tellingReadFailure_ || !link_.State().devicePresent) return;

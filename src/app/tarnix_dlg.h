@@ -204,6 +204,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     bool initialised_ = false;
     bool askingToSwitch_ = false;
     bool tellingReadFailure_ = false;
+    int loadsQueued_ = 0;  // loads of the keyboard's configuration not yet back
     bool exited_ = false;
 };
 
