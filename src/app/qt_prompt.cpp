@@ -1,15 +1,11 @@
 #include "app/qt_prompt.h"
 
 #include <QThread>
-#include <chrono>
-#include <future>
 #include <memory>
 
-namespace tarnix {
+#include "app/closing_wait.h"
 
-namespace {
-constexpr std::chrono::milliseconds kWaitSlice{50};
-}
+namespace tarnix {
 
 PromptAnswer QtPrompt::ShowMessage(std::string_view text, PromptButtons buttons,
                                    PromptOptions options) {
@@ -25,10 +21,7 @@ PromptAnswer QtPrompt::ShowMessage(std::string_view text, PromptButtons buttons,
                                        : ShowHere(message, buttons, options));
         },
         Qt::QueuedConnection);
-    while (result.wait_for(kWaitSlice) != std::future_status::ready) {
-        if (closing_) return PromptAnswer::Cancel;
-    }
-    return result.get();
+    return WaitUnlessClosing(result, closing_).value_or(PromptAnswer::Cancel);
 }
 
 void QtPrompt::Notify(std::string_view text, const std::function<bool()>& stillWanted) {

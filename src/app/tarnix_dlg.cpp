@@ -248,7 +248,13 @@ void CTarnixDlg::HandleCommand(int command) {
             Apply();
             break;
         case control::kTest:
-            static_cast<void>(link_.DevSimpleCommand(13));  // the answer does not matter
+            RunOnDevice(
+                [this] {
+                    // The answer does not matter.
+                    static_cast<void>(link_.DevSimpleCommand(13));
+                    return true;
+                },
+                [](bool) {});
             break;
         case control::kProfileMenu:
             ShowProfileMenu();

@@ -2,15 +2,11 @@
 
 #include <QMetaObject>
 #include <QThread>
-#include <chrono>
-#include <future>
 #include <memory>
 
-namespace tarnix {
+#include "app/closing_wait.h"
 
-namespace {
-constexpr std::chrono::milliseconds kWaitSlice{50};
-}
+namespace tarnix {
 
 QtWindowSink::QtWindowSink(MessageHandler onMessage, TimerHandler onTimer,
                            std::function<void()> onHide)
@@ -25,10 +21,7 @@ std::intptr_t QtWindowSink::SendMessage(unsigned message, std::uintptr_t wParam,
     QMetaObject::invokeMethod(this, [this, answer, message, wParam, lParam] {
         answer->set_value(closing_ ? 0 : onMessage_(message, wParam, lParam));
     });
-    while (result.wait_for(kWaitSlice) != std::future_status::ready) {
-        if (closing_) return 0;
-    }
-    return result.get();
+    return WaitUnlessClosing(result, closing_).value_or(0);
 }
 
 void QtWindowSink::PostMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {

@@ -313,7 +313,7 @@ class MainWindowTest : public QObject {
         QVERIFY(program && Loaded(*program));
         sim.ClearRequests();
         program->window->HandleCommand(control::kTest);
-        QCOMPARE(Commands(sim), std::vector<int>{13});
+        QTRY_COMPARE(Commands(sim), std::vector<int>{13});
     }
 
     void killEndsTheProgram() {
