@@ -9,6 +9,7 @@
 
 #include "device/connection_monitor.h"
 #include "device/device_link.h"
+#include "device/hid_keyboard_finder.h"
 #include "device/interface_match.h"
 #include "simulator_process.h"
 
@@ -81,7 +82,8 @@ void BM_MonitorIdle(benchmark::State& state) {
     NullTray tray;
     SilentPrompt prompt;
     NullTexts texts;
-    ConnectionMonitor monitor(link, window, tray, prompt, texts);
+    HidKeyboardFinder finder;
+    ConnectionMonitor monitor(link, finder, window, tray, prompt, texts);
     monitor.Start();
     std::this_thread::sleep_for(std::chrono::seconds(2));  // past the first scan and connection
     const auto watched = std::chrono::seconds(10);

@@ -74,8 +74,8 @@ CTarnixDlg::~CTarnixDlg() {
 bool CTarnixDlg::OnInitDialog() {
     if (!InitSkin()) return false;
     listener_ = std::make_unique<EventListener>(services_.roots, sink_, tray_.State());
-    monitor_ = std::make_unique<ConnectionMonitor>(link_, sink_, tray_.State(), services_.prompt,
-                                                   services_.language);
+    monitor_ = std::make_unique<ConnectionMonitor>(link_, finder_, sink_, tray_.State(),
+                                                   services_.prompt, services_.language);
     listener_->Start();
     monitor_->Start();
     LoadSurfaces();

@@ -20,6 +20,7 @@
 #include "device/connection_monitor.h"
 #include "device/device_link.h"
 #include "device/event_listener.h"
+#include "device/hid_keyboard_finder.h"
 #include "lighting/profile_settings.h"
 #include "model/config_store.h"
 #include "model/key_button_view.h"
@@ -170,6 +171,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     MainWindowServices services_;
     QtWindowSink sink_;
     DeviceLink link_;
+    HidKeyboardFinder finder_;
     ConfigStore store_;
     ProfileSettingsFiles files_;
     TrayWiring tray_;

@@ -1,4 +1,4 @@
-// The thread that finds the keyboard's command interface, keeps it open as CommandDevice,
+// The thread that finds the keyboard (through a KeyboardFinder) and keeps it open on the link,
 // checks every 100 ms that it is still there (every 1000 ms while it is absent), and tells the
 // main window when it arrives ('PROF', and once after start 'OPEN') or leaves (18259).
 #pragma once
@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "device/device_link.h"
+#include "device/keyboard_finder.h"
 #include "platform/main_window_sink.h"
 #include "platform/stop_signal.h"
 #include "platform/user_prompt.h"
@@ -20,8 +21,10 @@ struct MonitorIntervals {
 
 class ConnectionMonitor {
   public:
-    ConnectionMonitor(DeviceLink& link, MainWindowSink& window, TrayIconState& tray,
-                      UserPrompt& prompt, const TextLookup& texts, MonitorIntervals intervals = {});
+    // `link` and `finder` outlive the monitor.
+    ConnectionMonitor(DeviceLink& link, KeyboardFinder& finder, MainWindowSink& window,
+                      TrayIconState& tray, UserPrompt& prompt, const TextLookup& texts,
+                      MonitorIntervals intervals = {});
     ~ConnectionMonitor();
     ConnectionMonitor(const ConnectionMonitor&) = delete;
     ConnectionMonitor& operator=(const ConnectionMonitor&) = delete;
@@ -32,14 +35,12 @@ class ConnectionMonitor {
 
   private:
     void Run();
-    bool ProbePass();
-    // One pass of the loop; false when enumeration failed and the thread must end.
+    // One pass of the loop; false when the bus cannot be looked at and the thread must end.
     bool Scan(bool& firstScan);
-    bool StillPresent();
-    bool FindKeyboard();
     void OnConnectionChanged(bool connected);
 
     DeviceLink& link_;
+    KeyboardFinder& finder_;
     MainWindowSink& window_;
     TrayIconState& tray_;
     UserPrompt& prompt_;

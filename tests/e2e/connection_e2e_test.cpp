@@ -3,6 +3,7 @@
 
 #include "device/connection_monitor.h"
 #include "device/event_listener.h"
+#include "device/hid_keyboard_finder.h"
 #include "device/keyboard_arrival.h"
 #include "recording_prompt.h"
 #include "recording_sinks.h"
@@ -31,7 +32,8 @@ class ConnectionE2e : public ::testing::Test {
         : sim_(options), link_(sim_.Roots()) {}
     void SetUp() override { TARNIX_REQUIRE_SIMULATOR(sim_); }
     void StartMonitor() {
-        monitor_ = std::make_unique<ConnectionMonitor>(link_, window_, tray_, prompt_, texts_);
+        monitor_ =
+            std::make_unique<ConnectionMonitor>(link_, finder_, window_, tray_, prompt_, texts_);
         monitor_->Start();
     }
     bool WaitForProf() { return window_.WaitFor(Kind::Send, kMsgKeyboardFound); }
@@ -43,6 +45,7 @@ class ConnectionE2e : public ::testing::Test {
 
     SimulatorProcess sim_;
     DeviceLink link_;
+    HidKeyboardFinder finder_;
     RecordingWindow window_;
     RecordingTray tray_;
     RecordingPrompt prompt_;

@@ -44,6 +44,10 @@ class RecordingWindow final : public MainWindowSink {
             count += call.kind == kind && call.id == id;
         return count;
     }
+    std::vector<WindowCall> Calls() const {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
     // Waits until the call has been made at least `times` times, or the deadline passes.
     bool WaitFor(WindowCall::Kind kind, unsigned id, int times = 1,
                  std::chrono::milliseconds within = std::chrono::seconds(5)) const {

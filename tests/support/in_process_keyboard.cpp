@@ -38,9 +38,16 @@ bool InProcessKeyboard::PresentLocked() {
 }
 
 void InProcessKeyboard::LeaveLocked(std::optional<Clock::time_point> returnAt) {
+    ++generation_;
     present_ = false;
     returnFromBoot_ = returnAt;
     replies_.clear();  // what was on its way leaves with the keyboard
+}
+
+std::optional<std::uint64_t> InProcessKeyboard::PluggedGeneration() {
+    std::lock_guard lock(mutex_);
+    if (!PresentLocked()) return std::nullopt;
+    return generation_;
 }
 
 bool InProcessKeyboard::Write(std::span<const std::uint8_t> report, std::size_t& bytesWritten,

@@ -34,6 +34,9 @@ class InProcessKeyboard final : public CommandTransport {
     const std::string& Path() const override { return path_; }
 
     std::uint16_t ProductId() const { return productId_; }
+    // Which plug-in of the keyboard is on the bus now (a new one after every time it left);
+    // nothing while it is absent.
+    std::optional<std::uint64_t> PluggedGeneration();
 
     // One line of the simulator's control language ("fault refuse 0xFF 2", "unplug", "dump
     // keyblock 1", ...) and its answer; events are not offered here.
@@ -68,6 +71,7 @@ class InProcessKeyboard final : public CommandTransport {
     Hooks hooks_{*this};
     tarnix_sim::Control control_{firmware_, hooks_};
     bool present_ = true;
+    std::uint64_t generation_ = 0;  // counts the times the keyboard was taken off the bus
     std::optional<Clock::time_point> returnFromBoot_;
     // Replies waiting to be read, by the time they become readable and then by order sent.
     std::map<std::pair<Clock::time_point, std::uint64_t>, tarnix_sim::Report> replies_;
