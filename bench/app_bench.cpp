@@ -31,7 +31,7 @@ struct Program {
     // The file dialogs answer with `chosen`.
     MainWindowServices Services(const testing::SimulatorProcess& sim) {
         MainWindowServices services{
-            paths, settings, language, prompt, sim.Roots(), home.Folder() + "data/", true};
+            paths, settings, language, prompt, {sim.Roots()}, home.Folder() + "data/", true};
         const auto choose = [this](QWidget*, const QString&) { return chosen; };
         services.fileChoice = {choose, choose};
         return services;
@@ -96,12 +96,12 @@ void BM_ResidentWithHundredMacros(benchmark::State& state) {
             macros[i].actions[1] = {10, 0x1E, 1};
             macros[i].actionCount = 2;
         }
-        ReplaceMacroList(writer.window.Store(), writer.window, writer.language, 0,
+        ReplaceMacroList(writer.window.Session().Store(), writer.window, writer.language, 0,
                          std::span(macros.get(), kMaxMacros));
         writer.window.SetPendingChanges(true);  // a new list changes no key by itself
         writer.window.HandleCommand(control::kApply);
-        if (!QTest::qWaitFor([&] { return !writer.window.Writing(); }, 20000) ||
-            writer.window.PendingChanges()) {
+        if (!QTest::qWaitFor([&] { return !writer.window.Session().Writing(); }, 20000) ||
+            writer.window.Session().PendingChanges()) {
             state.SkipWithError("the macros were not written");
         }
     }
@@ -113,7 +113,7 @@ void BM_ResidentWithHundredMacros(benchmark::State& state) {
         program.window.OnInitDialog();
         if (!KeyboardLoaded(program)) state.SkipWithError("the keyboard was not loaded");
         loaded = ResidentMiB();
-        macroCount = program.window.Store().Config().macros.size();
+        macroCount = program.window.Session().Store().Config().macros.size();
     }
     state.counters["rss_MiB"] = loaded;
     state.counters["rss_before_MiB"] = before;
@@ -157,18 +157,18 @@ void BM_EventLoopDuringWrites(benchmark::State& state) {
     const std::string archive = program.home.File("restore.fwc");
     program.chosen = QString::fromStdString(archive);
     {
-        std::lock_guard lock(program.window.Store().ConfigLock());
-        if (!WriteArchive(archive, program.window.Store().Config()))
+        std::lock_guard lock(program.window.Session().Store().ConfigLock());
+        if (!WriteArchive(archive, program.window.Session().Store().Config()))
             state.SkipWithError("the archive was not written");
     }
     double applyGap = 0;
     double restoreGap = 0;
     for (auto _ : state) {
-        program.window.Store().fullWriteRequest = true;
+        program.window.Session().Store().fullWriteRequest = true;
         program.window.SetPendingChanges(true);
         applyGap =
             std::max(applyGap, LongestGapMs([&] { program.window.HandleCommand(control::kApply); },
-                                            [&] { return !program.window.Writing(); }));
+                                            [&] { return !program.window.Session().Writing(); }));
         sim.ClearRequests();
         restoreGap = std::max(
             restoreGap, LongestGapMs([&] { program.window.HandleCommand(command::kRestore); },

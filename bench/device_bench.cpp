@@ -54,7 +54,7 @@ void BM_Exchange(benchmark::State& state) {
         state.SkipWithError("simulator not available");
         return;
     }
-    link.State().devicePresent = true;
+    link.StateWriter().devicePresent = true;
     StatusBlock status{};
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {

@@ -80,8 +80,8 @@ void BM_CommitAndBuildImage(benchmark::State& state) {
     // Stands for the keyboard's own configuration, so the commit asks nothing and goes ahead.
     store.SetMatchesKeyboard(true);
     DeviceLink link(HidRoots{"/nonexistent", "/nonexistent"});
-    link.State().macroCapacity = 255 * 128;
-    link.State().activeProfile = 0;
+    link.StateWriter().macroCapacity = 255 * 128;
+    link.StateWriter().activeProfile = 0;
     SilentPrompt prompt;
     NoTexts texts;
     KeyMapWriter writer{store, link, prompt, texts};

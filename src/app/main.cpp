@@ -89,8 +89,13 @@ int main(int argc, char** argv) {
     SettingsStore settings(SettingsStore::DefaultPath());
     Language language(paths.programFolder, settings, SystemDefaultLanguageId);
     QtPrompt prompt;
-    CTarnixDlg window({paths, settings, language, prompt, HidRoots::FromEnvironment(),
-                       UserDataFolder() + "/", options->start});
+    CTarnixDlg window({paths,
+                       settings,
+                       language,
+                       prompt,
+                       {HidRoots::FromEnvironment()},
+                       UserDataFolder() + "/",
+                       options->start});
     StartAgent(paths);
     QObject::connect(&window, &CTarnixDlg::Exited, &app, &QApplication::quit);
     if (!window.OnInitDialog()) return 0;

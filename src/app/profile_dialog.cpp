@@ -4,9 +4,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 
-#include "app/tarnix_dlg.h"
 #include "model/archive_file.h"
-#include "platform/settings_store.h"
 #include "ui/skin/skin_placement.h"
 
 namespace tarnix {
@@ -31,10 +29,12 @@ const SkinnedDialogDescription kSkin = {
 
 }  // namespace
 
-CTarnix_DlgProfile::CTarnix_DlgProfile(CTarnixDlg& owner, FileChoice files)
-    : CSkinnedDialog(131, &owner, owner.Paths().profileLayoutFile, owner.Paths().skinFolder,
-                     owner.Texts(), kSkin),
-      owner_(owner),
+CTarnix_DlgProfile::CTarnix_DlgProfile(const DialogServices& services, SettingsStore& settings,
+                                       FileChoice files)
+    : CSkinnedDialog(131, services.parent, services.paths.profileLayoutFile,
+                     services.paths.skinFolder, services.language, kSkin),
+      session_(services.session),
+      settings_(settings),
       files_(std::move(files)) {}
 
 void CTarnix_DlgProfile::PlaceControls() {
@@ -66,8 +66,9 @@ void CTarnix_DlgProfile::SetOwnTexts(int languageIndex) {
 
 void CTarnix_DlgProfile::FillList() {
     list_->clear();
-    const QString archive = QString::fromStdString(WorkingArchivePath(owner_.Files().DataFolder()));
-    const int active = owner_.Link().State().activeProfile;
+    const QString archive =
+        QString::fromStdString(WorkingArchivePath(session_.Files().DataFolder()));
+    const int active = session_.Device().activeProfile;
     for (int profile = 0; profile <= 2; ++profile)
         AddRow(archive, profile == active);
 }
@@ -125,9 +126,9 @@ void CTarnix_DlgProfile::HandleCommand(int command) {
 }
 
 void CTarnix_DlgProfile::Add() {
-    owner_.Files().EnsureDataFolder();
-    const QString initial = QString::fromStdString(owner_.Files().DataFolder() +
-                                                   owner_.Texts().Text("PROFILE_NEW") + ".fwc");
+    session_.Files().EnsureDataFolder();
+    const QString initial = QString::fromStdString(session_.Files().DataFolder() +
+                                                   Texts().Text("PROFILE_NEW") + ".fwc");
     const QString path = files_.save(this, initial);
     if (path.isEmpty() || !MakeFreshArchive(path.toStdString())) return;
     AddRow(path, false);
@@ -135,8 +136,8 @@ void CTarnix_DlgProfile::Add() {
 }
 
 void CTarnix_DlgProfile::Load() {
-    owner_.Files().EnsureDataFolder();
-    const QString path = files_.open(this, QString::fromStdString(owner_.Files().DataFolder()));
+    session_.Files().EnsureDataFolder();
+    const QString path = files_.open(this, QString::fromStdString(session_.Files().DataFolder()));
     if (path.isEmpty()) return;
     AddRow(path, false);
     SetApplyEnabled(true);
@@ -153,20 +154,19 @@ void CTarnix_DlgProfile::Delete() {
 }
 
 void CTarnix_DlgProfile::Apply() {
-    SettingsStore& settings = owner_.Settings();
     int checkedRow = -1;
     const int rows = list_->topLevelItemCount();
     for (int row = 0; row < rows; ++row) {
         QTreeWidgetItem* item = list_->topLevelItem(row);
         const QString name = QString::asprintf("PROFILE%02d", row + 1);
-        settings.WriteString(kProfileStoreKey, name.toStdString(),
-                             (item->text(2) + item->text(1) + ".fwc").toStdString());
+        settings_.WriteString(kProfileStoreKey, name.toStdString(),
+                              (item->text(2) + item->text(1) + ".fwc").toStdString());
         if (checkedRow < 0 && item->checkState(0) == Qt::Checked) checkedRow = row;
     }
-    settings.WriteString(kProfileStoreKey, "PROFILE00", std::to_string(rows));
-    owner_.ActivateAndReload(checkedRow);
+    settings_.WriteString(kProfileStoreKey, "PROFILE00", std::to_string(rows));
+    session_.ActivateAndReload(checkedRow);
     SetApplyEnabled(false);
-    owner_.SetPendingChanges(false);
+    session_.SetPendingChanges(false);
 }
 
 bool CTarnix_DlgProfile::ApplyEnabled() const {

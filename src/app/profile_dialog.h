@@ -6,12 +6,12 @@
 
 #include <QTreeWidget>
 
+#include "app/dialog_services.h"
 #include "app/file_choice.h"
+#include "platform/settings_store.h"
 #include "ui/skin/skinned_dialog.h"
 
 namespace tarnix {
-
-class CTarnixDlg;
 
 class CTarnix_DlgProfile : public CSkinnedDialog {
     Q_OBJECT
@@ -23,7 +23,8 @@ class CTarnix_DlgProfile : public CSkinnedDialog {
     static constexpr int kDelete = 1011;
     static constexpr int kApply = 1012;
 
-    CTarnix_DlgProfile(CTarnixDlg& owner, FileChoice files);
+    // The rows are recorded in `settings`; `files` chooses archives to add and load.
+    CTarnix_DlgProfile(const DialogServices& services, SettingsStore& settings, FileChoice files);
 
     void HandleCommand(int command) override;
     bool IsOpen() const { return openCount_ > 0; }
@@ -49,7 +50,8 @@ class CTarnix_DlgProfile : public CSkinnedDialog {
     void SetApplyEnabled(bool enabled);
     void done(int result) override;
 
-    CTarnixDlg& owner_;
+    KeyboardSession& session_;
+    SettingsStore& settings_;
     FileChoice files_;
     QTreeWidget* list_ = nullptr;
     bool checking_ = false;

@@ -1,8 +1,5 @@
 #include "app/tarnix_dlg.h"
 
-#include <sys/timerfd.h>
-#include <unistd.h>
-
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -10,20 +7,15 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QProcess>
-#include <QSocketNotifier>
 #include <QUrl>
-#include <cerrno>
-#include <limits>
 
 #include "app/about_dialog.h"
+#include "app/clock_set_watch.h"
 #include "app/main_window_controls.h"
 #include "app/profile_dialog.h"
 #include "app/update_dialog.h"
-#include "device/firmware_update.h"
 #include "model/archive_file.h"
 #include "model/assignment_description.h"
-#include "model/default_key_block.h"
-#include "model/key_map_writer.h"
 #include "ui/skin/skin_keys.h"
 #include "ui/skin/skin_placement.h"
 #include "widgets/main_button_placement.h"
@@ -32,9 +24,6 @@ namespace tarnix {
 
 namespace {
 
-constexpr int kBusyFrames = 10;
-constexpr int kBusyFrameMs = 50;
-constexpr int kBusyLingerMs = 100;
 constexpr int kFirmwarePauseMs = 10;
 // The program's web address when the skin names none.
 constexpr const char* kDefaultLink = "https://example.org/tarnix";
@@ -51,20 +40,20 @@ CTarnixDlg::CTarnixDlg(MainWindowServices services)
       sink_(
           [this](unsigned m, std::uintptr_t w, std::intptr_t l) { return HandleMessage(m, w, l); },
           [this](unsigned id, unsigned period) { StartTimer(id, period); }, [this] { hide(); }),
-      link_(services_.roots),
-      files_(services_.dataFolder, services_.paths.defaultColourPrefix),
       tray_(services_.language, services_.paths.skinFolder,
-            [this](int command) { HandleCommand(command); }) {
-    profileManager_ = std::make_unique<CTarnix_DlgProfile>(*this, services_.fileChoice);
-    updateDialog_ =
-        std::make_unique<CTarnix_DlgUpdate>(*this, services_.updaterChoice, services_.fileChoice);
-    link_.State().firstConnectionHandled = services_.startQuietly;
-    link_.State().SetDefaultKeyBlockStart(BuiltInDefaultKeyBlock());
-    busyTimer_.setInterval(kBusyFrameMs);
-    connect(&busyTimer_, &QTimer::timeout, this, [this] {
-        busyFrame_ = busyFrame_ % kBusyFrames + 1;
-        busy_->setPixmap(QPixmap(SkinFile("jdt" + std::to_string(busyFrame_) + ".bmp")));
-    });
+            [this](int command) { HandleCommand(command); }),
+      session_({services_.keyboard, services_.dataFolder, services_.paths.defaultColourPrefix,
+                services_.language, services_.prompt, sink_, tray_.State(), services_.startQuietly},
+               *this,
+               {[this](bool pending) {
+                    if (CPngButton* apply = Button(control::kApply)) apply->setEnabled(pending);
+                },
+                [this](bool read) { Loaded(read); }}) {
+    const DialogServices dialogs{this, services_.paths, services_.language, session_};
+    profileManager_ =
+        std::make_unique<CTarnix_DlgProfile>(dialogs, services_.settings, services_.fileChoice);
+    updateDialog_ = std::make_unique<CTarnix_DlgUpdate>(
+        dialogs, services_.prompt, services_.updaterChoice, services_.fileChoice);
 }
 
 CTarnixDlg::~CTarnixDlg() {
@@ -73,29 +62,25 @@ CTarnixDlg::~CTarnixDlg() {
 
 bool CTarnixDlg::OnInitDialog() {
     if (!InitSkin()) return false;
-    listener_ = std::make_unique<EventListener>(services_.roots, sink_, tray_.State());
-    monitor_ = std::make_unique<ConnectionMonitor>(link_, finder_, sink_, tray_.State(),
-                                                   services_.prompt, services_.language);
-    listener_->Start();
-    monitor_->Start();
+    session_.Start();
     LoadSurfaces();
     webLink_ = QString::fromStdString(Layout().ReadString("SCREEN", "Link", kDefaultLink));
     PlaceControls();
     SetPendingChanges(false);  // Apply exists now and follows the flag
     if (CPngButton* link = Button(control::kLink)) link->SetToolTipText(webLink_, true);
     // The lighting view keeps its settings in the data folder, so the folder comes first.
-    files_.EnsureDataFolder();
+    session_.Files().EnsureDataFolder();
     PlaceLightingControls();
     setWindowTitle(Text(services_.language, "MAIN_CAPTION"));
     setWindowIcon(QIcon(SkinFile(TrayIconFile(kIconAbsent))));
-    events_.Create();
 
     tray_.Create();
 
     sink_.PostMessage(kMsgInit, kTagInit, 0);
     HandleMessage(kMsgLangChange, kTagLang, services_.language.GetLanguageIndex());
     RebuildProfileMenu();
-    WatchClock();
+    // A clock that is set runs an Apply, as when the system announces a time change.
+    clock_ = new ClockSetWatch([this] { Apply(); }, this);
     return true;
 }
 
@@ -132,9 +117,10 @@ void CTarnixDlg::PlaceControls() {
         style.pointSize = 8;
         Button(id)->SetTextStyle(style);
     }
-    busy_ = new QLabel(this);
+    busy_ = new BusyPicture(
+        [this](int frame) { return QPixmap(SkinFile("jdt" + std::to_string(frame) + ".bmp")); },
+        this);
     PlaceControl(*busy_, Layout(), "BUTTONINFO", "CONTROL_JDTStatic");
-    busy_->hide();
     languages_ = new QComboBox(this);
     PlaceControl(*languages_, Layout(), "BUTTONINFO", "CONTROL_LangCombo");  // filled by SetTexts
     connect(languages_, &QComboBox::activated, this, [this](int row) {
@@ -248,13 +234,7 @@ void CTarnixDlg::HandleCommand(int command) {
             Apply();
             break;
         case control::kTest:
-            RunOnDevice(
-                [this] {
-                    // The answer does not matter.
-                    static_cast<void>(link_.DevSimpleCommand(13));
-                    return true;
-                },
-                [](bool) {});
+            session_.SendTestCommand();
             break;
         case control::kProfileMenu:
             ShowProfileMenu();
@@ -326,64 +306,36 @@ void CTarnixDlg::OnTimer(unsigned timerId) {
 }
 
 void CTarnixDlg::Open() {
-    if (!link_.State().devicePresent) {
+    if (!session_.Device().present) {
         services_.prompt.ShowMessage(services_.language.Text("MAIN_NO_DEVICE_PROMPT"),
                                      PromptButtons::Ok);
         return;
     }
     // A configuration that could not be read is read again before the user sees it.
-    if (!store_.MatchesKeyboard() && !pendingChanges_ && loadsQueued_ == 0) LoadKeyboardConfig();
+    if (!session_.Store().MatchesKeyboard() && !session_.PendingChanges() &&
+        !session_.LoadQueued()) {
+        session_.Load();
+    }
     showNormal();
     raise();
     activateWindow();
 }
 
-ModelServices CTarnixDlg::Model() {
-    return {store_, link_, services_.language, services_.prompt, *this, files_};
-}
-
-ModelServices CTarnixDlg::DeviceModel() {
-    return {store_, link_, services_.language, services_.prompt, queuedView_, files_};
-}
-
-void CTarnixDlg::LoadKeyboardConfig(std::function<void()> then) {
-    ++loadsQueued_;
-    RunOnDevice(
-        [this] {
-            ModelServices model = DeviceModel();
-            return static_cast<bool>(LoadFromKeyboard(model));
-        },
-        [this, then](bool read) {
-            --loadsQueued_;
-            if (then) then();
-            // A keyboard that has left again needs no message; one message at a time.
-            if (read || tellingReadFailure_ || !link_.State().devicePresent) return;
-            tellingReadFailure_ = true;
-            services_.prompt.ShowMessage(services_.language.Text("MAIN_PROMPT_READ_FAILED"),
-                                         PromptButtons::Ok);
-            tellingReadFailure_ = false;
-        });
+void CTarnixDlg::Loaded(bool read) {
+    RebuildProfileMenu();
+    // A keyboard that has left again needs no message; one message at a time.
+    if (read || tellingReadFailure_ || !session_.Device().present) return;
+    tellingReadFailure_ = true;
+    services_.prompt.ShowMessage(services_.language.Text("MAIN_PROMPT_READ_FAILED"),
+                                 PromptButtons::Ok);
+    tellingReadFailure_ = false;
 }
 
 void CTarnixDlg::Refresh() {
-    LoadKeyboardConfig([this] {
-        const int profile = link_.State().activeProfile;
+    session_.Load([this] {
+        const int profile = session_.Device().activeProfile;
         if (profile >= 0 && profile <= 2) SelectProfileButton(profile);
-        RebuildProfileMenu();
     });
-}
-
-void CTarnixDlg::ActivateAndReload(int profile) {
-    // The keyboard has three profiles: another number activates nothing.
-    if (profile >= 0 && profile <= 2) {
-        RunOnDevice(
-            [this, profile] {
-                link_.DevSetActiveProfile(profile);
-                return true;
-            },
-            [](bool) {});
-    }
-    LoadKeyboardConfig([this] { RebuildProfileMenu(); });
 }
 
 void CTarnixDlg::KeyboardLost() {
@@ -402,41 +354,11 @@ void CTarnixDlg::SelectProfileButton(int profile) {
 }
 
 void CTarnixDlg::Apply() {
-    busy_->show();
-    busyTimer_.start();
-    const auto done = [this] {
-        QTimer::singleShot(kBusyLingerMs, this, [this] {
-            if (writing_) return;
-            busyTimer_.stop();
-            busy_->hide();
-        });
-    };
-    if (!pendingChanges_ || writing_) {
-        done();
-        return;
-    }
+    busy_->Begin();
     // The write runs on the device thread: the window keeps painting and answering while the
     // busy picture turns, and the keyboard's questions reach it like any other.
-    writing_ = true;
-    const unsigned changesWritten = changeCount_;
-    RunOnDevice([this] { return WriteChanges(); },
-                [this, changesWritten, done](bool written) {
-                    writing_ = false;
-                    // Changes made while the write ran stay pending.
-                    if (written && changeCount_ == changesWritten) SetPendingChanges(false);
-                    done();
-                });
-}
-
-bool CTarnixDlg::WriteChanges() {
-    bool saved = false;
-    {
-        std::lock_guard lock(store_.ConfigLock());
-        saved = SaveWorkingArchive(WorkingArchivePath(files_.DataFolder()), store_.Config());
-    }
-    KeyMapWriter writer{store_, link_, services_.prompt, services_.language};
-    const bool committed = writer.CommitConfig(false);
-    return saved && committed;
+    const auto done = [this] { busy_->EndSoon([this] { return session_.Writing(); }); };
+    if (!session_.Apply(done)) done();
 }
 
 void CTarnixDlg::Exit() {
@@ -448,14 +370,9 @@ void CTarnixDlg::Exit() {
     sink_.Close();
     // A question from the device thread answers Cancel now, so the device thread can end.
     services_.prompt.Close();
-    deviceJobs_.Stop();
-    if (monitor_) monitor_->Stop();
-    if (listener_) listener_->Stop();
-    events_.Close();
+    session_.Stop();
     tray_.Delete();
-    if (clockFd_ >= 0) ::close(clockFd_);
-    clockFd_ = -1;
-    pendingChanges_ = false;
+    if (clock_ != nullptr) clock_->Stop();
     emit Exited();
 }
 
@@ -471,7 +388,7 @@ void CTarnixDlg::BackupRestoreMenu() {
 void CTarnixDlg::Backup() {
     const QString path = services_.fileChoice.save(this, QStringLiteral("Profile.fwc"));
     if (path.isEmpty()) return;
-    if (!BackupArchive(store_, path.toStdString())) {
+    if (!session_.Backup(path.toStdString())) {
         services_.prompt.ShowMessage(services_.language.Text("MAIN_PROMPT_BACKUP_FAILED"),
                                      PromptButtons::Ok);
     }
@@ -480,17 +397,11 @@ void CTarnixDlg::Backup() {
 void CTarnixDlg::Restore() {
     const QString path = services_.fileChoice.open(this, QString());
     if (path.isEmpty()) return;
-    // RestoreArchive tells the user itself what did not work.
-    RunOnDevice(
-        [this, file = path.toStdString()] {
-            ModelServices model = DeviceModel();
-            return RestoreArchive(model, file);
-        },
-        [](bool) {});
+    session_.Restore(path.toStdString());
 }
 
 void CTarnixDlg::ProfileButton(int profile) {
-    if (link_.State().activeProfile == profile) return;
+    if (session_.Device().activeProfile == profile) return;
     if (SwitchProfile(profile)) {
         SelectProfileButton(profile);
     }
@@ -499,7 +410,8 @@ void CTarnixDlg::ProfileButton(int profile) {
 bool CTarnixDlg::SwitchProfile(int profile) {
     if (profile >= 3) profile = 0;
     // Changes that Apply is already writing need no question.
-    const bool waiting = (pendingChanges_ && !writing_) || profileManager_->ApplyEnabled();
+    const bool waiting =
+        (session_.PendingChanges() && !session_.Writing()) || profileManager_->ApplyEnabled();
     if (waiting && !askingToSwitch_) {
         askingToSwitch_ = true;
         const PromptAnswer answer =
@@ -508,26 +420,21 @@ bool CTarnixDlg::SwitchProfile(int profile) {
         if (answer == PromptAnswer::Yes) {
             HandleCommand(control::kApply);
         } else {
-            SetPendingChanges(false);
             // A working archive that does not load leaves the configuration as it was.
-            static_cast<void>(ReloadWorkingArchive(store_, files_));
+            static_cast<void>(session_.DiscardChanges());
         }
         askingToSwitch_ = false;
     }
     // After any write that Apply queued: the device thread runs its jobs in order.
-    RunOnDevice(
-        [this, profile] {
-            if (profile >= 0) link_.DevSetActiveProfile(profile);
-            return true;
-        },
-        [this, waiting, profile](bool) {
-            if (!waiting && profileManager_->IsOpen()) profileManager_->ShowActiveProfile(profile);
-            {
-                std::lock_guard lock(store_.ConfigLock());
-                DescribeAllButtons(store_, services_.language, *this, link_.State().activeProfile);
-            }
-            RebuildProfileMenu();
-        });
+    session_.ActivateProfile(profile, [this, waiting, profile] {
+        if (!waiting && profileManager_->IsOpen()) profileManager_->ShowActiveProfile(profile);
+        ConfigStore& store = session_.Store();
+        {
+            std::lock_guard lock(store.ConfigLock());
+            DescribeAllButtons(store, services_.language, *this, session_.Device().activeProfile);
+        }
+        RebuildProfileMenu();
+    });
     return true;
 }
 
@@ -536,8 +443,9 @@ void CTarnixDlg::RebuildProfileMenu() {
     QAction* none = profileMenu_.addAction(Text(services_.language, "DEFAULT_PROFILE_NAME"));
     connect(none, &QAction::triggered, this, [this] { HandleCommand(command::kFirstProfileItem); });
     profileMenu_.addSeparator();
-    const QString name = QFileInfo(QString::fromStdString(WorkingArchivePath(files_.DataFolder())))
-                             .completeBaseName();
+    const QString name =
+        QFileInfo(QString::fromStdString(WorkingArchivePath(session_.Files().DataFolder())))
+            .completeBaseName();
     std::vector<QAction*> items = {none};
     for (int p = 0; p <= 2; ++p) {
         QAction* item = profileMenu_.addAction(name);
@@ -545,7 +453,7 @@ void CTarnixDlg::RebuildProfileMenu() {
                 [this, p] { HandleCommand(command::kFirstProfileItem + 1 + p); });
         items.push_back(item);
     }
-    const int active = link_.State().activeProfile;
+    const int active = session_.Device().activeProfile;
     QAction* checked =
         active >= 0 && active <= 2 ? items[static_cast<std::size_t>(active) + 1] : none;
     checked->setCheckable(true);
@@ -562,12 +470,11 @@ void CTarnixDlg::ShowProfileMenu() {
 }
 
 void CTarnixDlg::CheckFirmwareVersion() {
-    RunOnDevice([this] { return KeyboardNeedsUpdate(link_); },
-                [this](bool needed) {
-                    if (!needed) return;
-                    // The short pauses let the window settle; they are timers, not sleeps.
-                    QTimer::singleShot(kFirmwarePauseMs, this, [this] { OfferFirmwareUpdate(); });
-                });
+    session_.CheckFirmware([this](bool needed) {
+        if (!needed) return;
+        // The short pauses let the window settle; they are timers, not sleeps.
+        QTimer::singleShot(kFirmwarePauseMs, this, [this] { OfferFirmwareUpdate(); });
+    });
 }
 
 void CTarnixDlg::OfferFirmwareUpdate() {
@@ -584,9 +491,10 @@ void CTarnixDlg::OfferFirmwareUpdate() {
 }
 
 void CTarnixDlg::RefreshGKeyLooks() {
-    std::lock_guard lock(store_.ConfigLock());
-    const int profile = std::max(0, link_.State().activeProfile.load());
-    const AssignmentLayer layer = LayerOf(store_.Config().Table(), profile);
+    ConfigStore& store = session_.Store();
+    std::lock_guard lock(store.ConfigLock());
+    const int profile = std::max(0, session_.Device().activeProfile);
+    const AssignmentLayer layer = LayerOf(store.Config().Table(), profile);
     keyboard_.RefreshGKeyLooks(layer);
 }
 
@@ -602,9 +510,10 @@ void CTarnixDlg::Default() {
     if (services_.prompt.ShowMessage(services_.language.Text("MAIN_PROMPT_DEFAULT"),
                                      PromptButtons::YesNo,
                                      {.defaultNo = true}) == PromptAnswer::Yes) {
+        ConfigStore& store = session_.Store();
         {
-            std::lock_guard lock(store_.ConfigLock());
-            ResetProfileKeys(store_, services_.language, *this, link_.State().activeProfile);
+            std::lock_guard lock(store.ConfigLock());
+            ResetProfileKeys(store, services_.language, *this, session_.Device().activeProfile);
         }
         Apply();
     }
@@ -612,38 +521,15 @@ void CTarnixDlg::Default() {
 }
 
 void CTarnixDlg::KeyboardReset() {
+    ConfigStore& store = session_.Store();
     {
-        std::lock_guard lock(store_.ConfigLock());
+        std::lock_guard lock(store.ConfigLock());
         for (int profile = 0; profile <= 2; ++profile)
-            ResetProfileKeys(store_, services_.language, *this, profile);
+            ResetProfileKeys(store, services_.language, *this, profile);
     }
-    RunOnDevice(
-        [this] {
-            StatusBlock status{};
-            return link_.DevReadStatus(status) == kDevOk ? int{status[StatusFields::kActiveProfile]}
-                                                         : -1;
-        },
-        [this](int active) {
-            if (active < 0) return;
-            if (SwitchProfile(active) && active <= 2) SelectProfileButton(active);
-        });
-}
-
-void CTarnixDlg::WatchClock() {
-    // A clock that is set (not one that merely runs) ends the wait with ECANCELED: then an
-    // Apply runs, as when the system announces a time change.
-    clockFd_ = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (clockFd_ < 0) return;
-    const itimerspec far{{0, 0}, {std::numeric_limits<time_t>::max() / 2, 0}};
-    timerfd_settime(clockFd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &far, nullptr);
-    auto* notifier = new QSocketNotifier(clockFd_, QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [this] {
-        std::uint64_t expirations = 0;
-        if (::read(clockFd_, &expirations, sizeof expirations) < 0 && errno == ECANCELED) {
-            const itimerspec again{{0, 0}, {std::numeric_limits<time_t>::max() / 2, 0}};
-            timerfd_settime(clockFd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &again, nullptr);
-            Apply();
-        }
+    session_.ReadActiveProfile([this](int active) {
+        if (active < 0) return;
+        if (SwitchProfile(active) && active <= 2) SelectProfileButton(active);
     });
 }
 
@@ -657,9 +543,7 @@ void CTarnixDlg::ShowAssignment(int controlId, const ButtonDescription& descript
 }
 
 void CTarnixDlg::SetPendingChanges(bool pending) {
-    if (pending) ++changeCount_;
-    pendingChanges_ = pending;
-    if (CPngButton* apply = Button(control::kApply)) apply->setEnabled(pending);
+    session_.SetPendingChanges(pending);
 }
 
 void CTarnixDlg::keyPressEvent(QKeyEvent* event) {

@@ -3,9 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <mutex>
 
-#include "app/tarnix_dlg.h"
 #include "model/archive_file.h"
 #include "ui/skin/skin_placement.h"
 
@@ -37,10 +35,13 @@ std::string CTarnix_DlgUpdate::AutomaticBackupPath(const std::string& dataFolder
     return WorkingArchivePath(dataFolder) + ".before-update.fwc";
 }
 
-CTarnix_DlgUpdate::CTarnix_DlgUpdate(CTarnixDlg& owner, FileChoice updaters, FileChoice archives)
-    : CSkinnedDialog(149, &owner, owner.Paths().updateLayoutFile, owner.Paths().skinFolder,
-                     owner.Texts(), kSkin),
-      owner_(owner),
+CTarnix_DlgUpdate::CTarnix_DlgUpdate(const DialogServices& services, UserPrompt& prompt,
+                                     FileChoice updaters, FileChoice archives)
+    : CSkinnedDialog(149, services.parent, services.paths.updateLayoutFile,
+                     services.paths.skinFolder, services.language, kSkin),
+      paths_(services.paths),
+      session_(services.session),
+      prompt_(prompt),
       updaters_(std::move(updaters)),
       archives_(std::move(archives)) {}
 
@@ -75,7 +76,7 @@ void CTarnix_DlgUpdate::HandleCommand(int command) {
 }
 
 void CTarnix_DlgUpdate::Open() {
-    const QString folder = QString::fromStdString(owner_.Paths().packageFolder);
+    const QString folder = QString::fromStdString(paths_.packageFolder);
     const QString path = updaters_.open(this, folder);
     if (!path.isEmpty()) chosenPath_ = path;
     QDir::setCurrent(folder);
@@ -93,24 +94,25 @@ void CTarnix_DlgUpdate::Update() {
         Say(kChooseUpdater);
         return;
     }
-    bool backedUp = false;
-    {
-        std::lock_guard lock(owner_.Store().ConfigLock());
-        backedUp =
-            WriteArchive(AutomaticBackupPath(owner_.Files().DataFolder()), owner_.Store().Config());
-    }
+    const bool backedUp = session_.Backup(AutomaticBackupPath(session_.Files().DataFolder()));
     // The update may leave the keyboard empty: without the backup it goes on only when the user
     // says so.
-    if (!backedUp && owner_.Prompt().ShowMessage(owner_.Texts().Text("UPDATE_BACKUP_FAILED_PROMPT"),
-                                                 PromptButtons::YesNo,
-                                                 {.defaultNo = true}) != PromptAnswer::Yes) {
-        return;
-    }
-    if (owner_.Link().DevEnterBootMode() != kDevOk) {
-        Say(kNoBootMode);
+    if (!backedUp &&
+        prompt_.ShowMessage(Texts().Text("UPDATE_BACKUP_FAILED_PROMPT"), PromptButtons::YesNo,
+                            {.defaultNo = true}) != PromptAnswer::Yes) {
         return;
     }
     const QString program = chosenPath_;
+    session_.EnterBootMode([this, program](bool entered) {
+        if (entered) {
+            StartUpdater(program);
+        } else {
+            Say(kNoBootMode);
+        }
+    });
+}
+
+void CTarnix_DlgUpdate::StartUpdater(const QString& program) {
     chosenPath_.clear();
     if (QProcess::startDetached(program, {})) {
         done(2);
@@ -122,16 +124,11 @@ void CTarnix_DlgUpdate::Update() {
 void CTarnix_DlgUpdate::Backup() {
     const QString path = archives_.save(this, QStringLiteral("*.fwc"));
     if (path.isEmpty()) return;
-    bool written = false;
-    {
-        std::lock_guard lock(owner_.Store().ConfigLock());
-        written = WriteArchive(path.toStdString(), owner_.Store().Config());
-    }
-    Say(written ? kBackupWritten : kBackupFailed);
+    Say(session_.Backup(path.toStdString()) ? kBackupWritten : kBackupFailed);
 }
 
 void CTarnix_DlgUpdate::Say(const char* key) {
-    owner_.Prompt().ShowMessage(owner_.Texts().Text(key), PromptButtons::Ok);
+    prompt_.ShowMessage(Texts().Text(key), PromptButtons::Ok);
 }
 
 }  // namespace tarnix

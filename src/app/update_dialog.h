@@ -7,12 +7,11 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include "app/dialog_services.h"
 #include "app/file_choice.h"
 #include "ui/skin/skinned_dialog.h"
 
 namespace tarnix {
-
-class CTarnixDlg;
 
 class CTarnix_DlgUpdate : public CSkinnedDialog {
     Q_OBJECT
@@ -29,7 +28,8 @@ class CTarnix_DlgUpdate : public CSkinnedDialog {
     static std::string AutomaticBackupPath(const std::string& dataFolder);
 
     // `updaters` chooses the updater program (Open); `archives` the backup file.
-    CTarnix_DlgUpdate(CTarnixDlg& owner, FileChoice updaters, FileChoice archives);
+    CTarnix_DlgUpdate(const DialogServices& services, UserPrompt& prompt, FileChoice updaters,
+                      FileChoice archives);
 
     void HandleCommand(int command) override;
     const QString& ChosenPath() const { return chosenPath_; }
@@ -39,11 +39,15 @@ class CTarnix_DlgUpdate : public CSkinnedDialog {
     void PlaceControls() override;
     void Open();
     void Update();
+    // The keyboard is in its boot loader: `program` starts.
+    void StartUpdater(const QString& program);
     void Backup();
     // Shows the message under the text key `key` in the current language.
     void Say(const char* key);
 
-    CTarnixDlg& owner_;
+    const AppPaths& paths_;
+    KeyboardSession& session_;
+    UserPrompt& prompt_;
     FileChoice updaters_;
     FileChoice archives_;
     QString chosenPath_;

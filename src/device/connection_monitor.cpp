@@ -41,7 +41,7 @@ void ConnectionMonitor::Run() {
 }
 
 bool ConnectionMonitor::Scan(bool& firstScan) {
-    DeviceState& state = link_.State();
+    DeviceState& state = link_.StateWriter();
     if (state.devicePresent && !finder_.StillPresent(link_)) {
         state.devicePresent = false;
         OnConnectionChanged(false);
@@ -59,7 +59,7 @@ bool ConnectionMonitor::Scan(bool& firstScan) {
 }
 
 void ConnectionMonitor::OnConnectionChanged(bool connected) {
-    DeviceState& state = link_.State();
+    DeviceState& state = link_.StateWriter();
     if (connected == announced_) return;
     if (!connected) {
         state.activeProfile = -1;

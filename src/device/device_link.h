@@ -34,8 +34,10 @@ class DeviceLink {
 
     HidDevice& CommandDevice() { return commandDevice_; }
     std::mutex& DeviceLock() { return deviceLock_; }
-    DeviceState& State() { return state_; }
     const DeviceState& State() const { return state_; }
+    // For the state's writers only: the connection monitor, the arrival reads and whoever sets
+    // it up before they start.
+    DeviceState& StateWriter() { return state_; }
     const HidRoots& Roots() const { return roots_; }
 
     // Sends one report (padded or cut to 64 bytes) and reads one reply; 1, 0 or -1 only.

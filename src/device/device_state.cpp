@@ -8,6 +8,16 @@ KeyboardVariant VariantOf(std::uint16_t productId) {
     return productId == kProductCompact ? KeyboardVariant{126, 378} : KeyboardVariant{128, 512};
 }
 
+DeviceSnapshot DeviceState::Snapshot() const {
+    return {.present = devicePresent,
+            .firstConnectionHandled = firstConnectionHandled,
+            .activeProfile = activeProfile,
+            .productId = productId,
+            .macroCapacity = macroCapacity,
+            .keyCount = keyCount,
+            .keyBlockLength = keyBlockLength};
+}
+
 KeyBlock DeviceState::DefaultKeyBlock() const {
     std::lock_guard lock(defaultBlockMutex_);
     return defaultKeyBlock_;

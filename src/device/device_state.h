@@ -1,5 +1,5 @@
-// What the program knows about the keyboard: shared between the connection monitor, which
-// writes it, and every other thread, which reads it.
+// What the program knows about the keyboard: written by the connection monitor and the arrival
+// reads (and the link's cache of the active profile), read by every other thread.
 #pragma once
 
 #include <array>
@@ -36,15 +36,28 @@ struct StatusFields {
     static constexpr std::size_t kModeCount = 32;
 };
 
+// The state at one moment, for everyone but its writers.
+struct DeviceSnapshot {
+    bool present = false;
+    bool firstConnectionHandled = false;
+    int activeProfile = -1;
+    std::uint16_t productId = 0;  // of the keyboard that arrived last
+    unsigned macroCapacity = 0;
+    unsigned keyCount = 126;
+    unsigned keyBlockLength = 378;
+};
+
 class DeviceState {
   public:
     std::atomic<bool> devicePresent{false};
     std::atomic<bool> firstConnectionHandled{false};
     std::atomic<int> activeProfile{-1};  // 0-2, or -1 while unknown
+    std::atomic<std::uint16_t> productId{0};
     std::atomic<unsigned> macroCapacity{0};
     std::atomic<unsigned> keyCount{126};
     std::atomic<unsigned> keyBlockLength{378};
 
+    DeviceSnapshot Snapshot() const;
     KeyBlock DefaultKeyBlock() const;
     // Replaces the start of the default key block with what the keyboard sent.
     void SetDefaultKeyBlockStart(std::span<const std::uint8_t> bytes);

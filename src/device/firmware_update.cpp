@@ -12,8 +12,8 @@ bool KeyboardNeedsUpdate(DeviceLink& link) {
     static_cast<void>(link.DevReadStatus(status));  // a failed read leaves the version 0
     const std::uint16_t version = static_cast<std::uint16_t>(
         status[StatusFields::kFirmwareVersion] | (status[StatusFields::kFirmwareVersion + 1] << 8));
-    const HidAttributes& attributes = link.CommandDevice().Attributes();
-    return UpdateOffered(attributes.vendorId, attributes.productId, version);
+    // Only the keyboard's own interface is ever opened, so its vendor is the keyboard's.
+    return UpdateOffered(kVendorId, link.State().productId, version);
 }
 
 }  // namespace tarnix

@@ -12,8 +12,8 @@ inline constexpr std::uint16_t kLastVersionOffered = 260;
 
 bool UpdateOffered(std::uint16_t vendorId, std::uint16_t productId, std::uint16_t version);
 
-// Reads the status block of the open command interface and decides; an unreadable block counts
-// as version 0.
+// Reads the status block of the keyboard that arrived last and decides; an unreadable block
+// counts as version 0.
 bool KeyboardNeedsUpdate(DeviceLink& link);
 
 }  // namespace tarnix

@@ -29,7 +29,7 @@ bool HidKeyboardFinder::Wake(DeviceLink& link) {
         std::unique_lock lock(link.DeviceLock());
         if (!OpenKeyboardInterface(device, *path, KeyboardInterface::Command)) continue;
         lock.unlock();
-        link.State().devicePresent = true;
+        link.StateWriter().devicePresent = true;
         StatusBlock status{};
         static_cast<void>(link.DevReadStatus(status));
         lock.lock();
@@ -37,7 +37,7 @@ bool HidKeyboardFinder::Wake(DeviceLink& link) {
         break;
     }
     device.FreePathList();
-    link.State().devicePresent = false;
+    link.StateWriter().devicePresent = false;
     return true;
 }
 

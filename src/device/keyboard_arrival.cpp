@@ -8,18 +8,19 @@ void RecordArrivedKeyboard(DeviceState& state, std::uint16_t productId) {
     const KeyboardVariant variant = VariantOf(productId);
     state.keyCount = variant.keyCount;
     state.keyBlockLength = variant.keyBlockLength;
+    state.productId = productId;
     state.devicePresent = true;
 }
 
 bool OpenArrivedKeyboard(DeviceLink& link, const std::string& path) {
     HidDevice& device = link.CommandDevice();
     if (!OpenKeyboardInterface(device, path, KeyboardInterface::Command)) return false;
-    RecordArrivedKeyboard(link.State(), device.Attributes().productId);
+    RecordArrivedKeyboard(link.StateWriter(), device.Attributes().productId);
     return true;
 }
 
 bool ReadArrivalState(DeviceLink& link) {
-    DeviceState& state = link.State();
+    DeviceState& state = link.StateWriter();
     KeyBlock block{};
     const std::span<std::uint8_t> wanted(block.data(), state.keyBlockLength);
     const bool defaultBlockRead = link.DevReadDefaultKeyBlock(wanted) == kDevOk;
@@ -42,7 +43,7 @@ std::optional<KeyboardConnection> ConnectKeyboard(
     }
     device.FreePathList();
     if (!found) return std::nullopt;
-    link.State().SetDefaultKeyBlockStart(fallbackDefaultBlock);
+    link.StateWriter().SetDefaultKeyBlockStart(fallbackDefaultBlock);
     return KeyboardConnection{*found, ReadArrivalState(link)};
 }
 

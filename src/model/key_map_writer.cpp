@@ -45,7 +45,7 @@ KeyBlock EncodeKeyBlock(const AssignmentTable& table, int profile,
 bool KeyMapWriter::WriteKeyMaps(bool allProfiles) {
     std::lock_guard commitLock(store.CommitLock());
     const CommittedConfig* committed = store.Committed();
-    DeviceState& state = link.State();
+    const DeviceState& state = link.State();
     if (committed == nullptr) return false;
     const MacroImageSizes sizes = MacroImageSizesOf(committed->macros);
     const std::size_t capacity = state.macroCapacity;

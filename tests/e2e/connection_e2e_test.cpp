@@ -67,7 +67,7 @@ TEST_F(ConnectionE2e, KeyboardPresentAtStartIsAnnouncedAndOpenedOnce) {
     EXPECT_TRUE(prompt_.Shown().empty());
 
     // Losing the keyboard: 18259, hidden window, absent icon, no known profile.
-    link_.State().activeProfile = 1;
+    link_.StateWriter().activeProfile = 1;
     const auto unplugged = std::chrono::steady_clock::now();
     ASSERT_EQ(sim_.Control("unplug").substr(0, 2), "ok");
     ASSERT_TRUE(window_.WaitFor(Kind::Send, kMsgKeyboardLost));
@@ -84,7 +84,7 @@ TEST_F(ConnectionE2e, KeyboardPresentAtStartIsAnnouncedAndOpenedOnce) {
 }
 
 TEST_F(ConnectionE2e, QuietStartAnnouncesWithoutOpening) {
-    link_.State().firstConnectionHandled = true;  // started with "/Start"
+    link_.StateWriter().firstConnectionHandled = true;  // started with "/Start"
     StartMonitor();
     ASSERT_TRUE(WaitForProf());
     EXPECT_TRUE(tray_.WaitFor(false, kIconPresent));
@@ -98,7 +98,7 @@ TEST_F(ConnectionE2e, UnreadableDefaultKeyBlockIsReportedAndTheConnectionGoesOn)
     ASSERT_EQ(sim_.Control("fault refuse 0xFF 2").substr(0, 2), "ok");
     KeyBlock installed{};
     installed.fill(0xA5);
-    link_.State().SetDefaultKeyBlockStart(installed);
+    link_.StateWriter().SetDefaultKeyBlockStart(installed);
     StartMonitor();
     ASSERT_TRUE(WaitForProf());
     EXPECT_EQ(DefaultBlockOf(link_), std::vector<std::uint8_t>(512, 0xA5))

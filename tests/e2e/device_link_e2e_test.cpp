@@ -33,9 +33,9 @@ class DeviceLinkE2e : public ::testing::Test {
         ASSERT_TRUE(OpenKeyboardInterface(link_.CommandDevice(), sim_.CommandNode(),
                                           KeyboardInterface::Command));
         const KeyboardVariant variant = VariantOf(link_.CommandDevice().Attributes().productId);
-        link_.State().keyCount = variant.keyCount;
-        link_.State().keyBlockLength = variant.keyBlockLength;
-        link_.State().devicePresent = true;
+        link_.StateWriter().keyCount = variant.keyCount;
+        link_.StateWriter().keyBlockLength = variant.keyBlockLength;
+        link_.StateWriter().devicePresent = true;
         sim_.ClearRequests();
     }
     SimulatorProcess sim_;
@@ -43,7 +43,7 @@ class DeviceLinkE2e : public ::testing::Test {
 };
 
 TEST_F(DeviceLinkE2e, NothingIsSentWithoutAKeyboard) {
-    link_.State().devicePresent = false;
+    link_.StateWriter().devicePresent = false;
     StatusBlock status{};
     EXPECT_EQ(link_.DevReadStatus(status), kDevNoReply);
     EXPECT_EQ(link_.DevGetActiveProfile(), -1);

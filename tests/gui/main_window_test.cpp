@@ -1,5 +1,5 @@
-// The main window against tarnix-sim, on a small skin made for the test, with scripted message
-// boxes.
+// The main window against the simulator's keyboard in the same process, on a small skin made for
+// the test, with scripted message boxes.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -33,7 +33,7 @@
 #include "app/update_dialog.h"
 #include "model/key_button_table.h"
 #include "recording_prompt.h"
-#include "simulator_process.h"
+#include "support/in_process_simulator.h"
 #include "ui/skin/skin_keys.h"
 
 namespace tarnix {
@@ -147,14 +147,18 @@ class MainWindowTest : public QObject {
 
     // `dataName` names the per-user data folder; `beforeInit` sees the window before it
     // initialises.
-    std::unique_ptr<Program> Start(const testing::SimulatorProcess& sim, bool quietly,
+    std::unique_ptr<Program> Start(testing::InProcessSimulator& sim, bool quietly,
                                    const std::string& dataName = "data",
                                    const std::function<void(CTarnixDlg&)>& beforeInit = {}) {
         auto program = std::make_unique<Program>(Folder());
         UserPrompt& prompt = realPrompt_ ? static_cast<UserPrompt&>(program->realPrompt)
                                          : static_cast<UserPrompt&>(program->prompt);
-        MainWindowServices services{program->paths, program->settings, program->language,
-                                    prompt,         sim.Roots(),       Folder() + dataName + "/",
+        MainWindowServices services{program->paths,
+                                    program->settings,
+                                    program->language,
+                                    prompt,
+                                    {sim.NoNodes(), &sim.Keyboard(), &sim.Finder()},
+                                    Folder() + dataName + "/",
                                     quietly};
         services.fileChoice = {[this](QWidget*, const QString&) { return chosen_; },
                                [this](QWidget*, const QString&) { return chosen_; }};
@@ -185,7 +189,7 @@ class MainWindowTest : public QObject {
     void init() { Program(Folder()).language.SetLanguageId(1033); }
 
     void withoutTheKeyboardOpenAnswersThatNoneIsConnected() {
-        testing::SimulatorProcess sim({"--unplugged"});
+        testing::InProcessSimulator sim({"--unplugged"});
         QVERIFY(sim.Ready());
         auto program = Start(sim, false);
         QVERIFY(program);
@@ -197,37 +201,37 @@ class MainWindowTest : public QObject {
     }
 
     void theFirstConnectionShowsTheWindowAndLoadsTheKeyboard() {
-        testing::SimulatorProcess sim;
+        testing::InProcessSimulator sim;
         QVERIFY(sim.Ready());
         auto program = Start(sim, false);
         QVERIFY(program);
         QTRY_VERIFY_WITH_TIMEOUT(program->window->isVisible(), 10000);
         QTRY_VERIFY(program->window->Button(control::kProfile1)->Selected());
-        QVERIFY(!program->window->PendingChanges());
+        QVERIFY(!program->window->Session().PendingChanges());
         QVERIFY(!program->window->Button(control::kApply)->isEnabled());
     }
 
     void aQuietStartStaysHidden() {
-        testing::SimulatorProcess sim;
+        testing::InProcessSimulator sim;
         auto program = Start(sim, true);
         QVERIFY(program && Loaded(*program));
         // The first connection's 'OPEN' is posted before this flag is set, so it is handled
         // before anything posted afterwards.
-        QTRY_VERIFY(program->window->Link().State().firstConnectionHandled.load());
+        QTRY_VERIFY(program->window->Session().Device().firstConnectionHandled);
         QVERIFY(HandledPostedMessages(*program->window));
         QVERIFY(!program->window->isVisible());
     }
 
     void atStartNothingIsPendingAndApplyIsDisabled() {
-        testing::SimulatorProcess sim({"--unplugged"});
+        testing::InProcessSimulator sim({"--unplugged"});
         auto program = Start(sim, true);
         QVERIFY(program);
-        QVERIFY(!program->window->PendingChanges());
+        QVERIFY(!program->window->Session().PendingChanges());
         QVERIFY(!program->window->Button(control::kApply)->isEnabled());
     }
 
     void theDataFolderExistsBeforeTheLightingControlsAreMade() {
-        testing::SimulatorProcess sim({"--unplugged"});
+        testing::InProcessSimulator sim({"--unplugged"});
         ChildrenBeforeFolder watcher(Folder() + "fresh-data/");
         auto program = Start(sim, true, "fresh-data",
                              [&](CTarnixDlg& window) { window.installEventFilter(&watcher); });
@@ -241,7 +245,7 @@ class MainWindowTest : public QObject {
     }
 
     void messagesWithAWrongTagAreIgnored() {
-        testing::SimulatorProcess sim({"--unplugged"});
+        testing::InProcessSimulator sim({"--unplugged"});
         auto program = Start(sim, true);
         QVERIFY(program);
         CTarnixDlg& window = *program->window;
@@ -252,11 +256,12 @@ class MainWindowTest : public QObject {
     }
 
     void theGKeyLooksFollowTheirRecordsOnRequest() {
-        testing::SimulatorProcess sim({"--unplugged"});
+        testing::InProcessSimulator sim({"--unplugged"});
         auto program = Start(sim, true);
         QVERIFY(program);
         CTarnixDlg& window = *program->window;
-        LayerOf(window.Store().Config().Table(), 0)[256].type = AssignMacro;  // G1 plays a macro
+        LayerOf(window.Session().Store().Config().Table(), 0)[256].type =
+            AssignMacro;  // G1 plays a macro
         QCOMPARE(window.HandleMessage(kMsgGKeyLooks, 0, 0), std::intptr_t{0});
         QVERIFY(!window.Keyboard().Button(GKeyControlId(1))->Selected());
         QCOMPARE(window.HandleMessage(kMsgGKeyLooks, kTagDel, 0), std::intptr_t{1});
@@ -265,7 +270,7 @@ class MainWindowTest : public QObject {
     }
 
     void keyCommandsAndClicksReachTheKeyboardPicture() {
-        testing::SimulatorProcess sim({"--unplugged"});
+        testing::InProcessSimulator sim({"--unplugged"});
         auto program = Start(sim, true);
         QVERIFY(program);
         CTarnixDlg& window = *program->window;
@@ -281,7 +286,7 @@ class MainWindowTest : public QObject {
     }
 
     void enterAndEscapeDoNotCloseTheWindow() {
-        testing::SimulatorProcess sim;
+        testing::InProcessSimulator sim;
         auto program = Start(sim, false);
         QVERIFY(program);
         CTarnixDlg& window = *program->window;
@@ -298,17 +303,17 @@ class MainWindowTest : public QObject {
     }
 
     void applyWithoutChangesWritesNothing() {
-        testing::SimulatorProcess sim;
+        testing::InProcessSimulator sim;
         auto program = Start(sim, true);
         QVERIFY(program && Loaded(*program));
         sim.ClearRequests();
         program->window->HandleCommand(control::kApply);
-        QVERIFY2(!program->window->Writing(), "no write was started");
+        QVERIFY2(!program->window->Session().Writing(), "no write was started");
         QVERIFY(sim.Requests().empty());
     }
 
     void theTestCommandSendsCommand13() {
-        testing::SimulatorProcess sim;
+        testing::InProcessSimulator sim;
         auto program = Start(sim, true);
         QVERIFY(program && Loaded(*program));
         sim.ClearRequests();
@@ -317,17 +322,18 @@ class MainWindowTest : public QObject {
     }
 
     void killEndsTheProgram() {
-        testing::SimulatorProcess sim({"--unplugged"});
+        testing::InProcessSimulator sim({"--unplugged"});
         auto program = Start(sim, true);
         QVERIFY(program);
         CTarnixDlg& window = *program->window;
-        QVERIFY(window.Events().Holds(1) && window.Events().Holds(NamedEvents::kCount));
+        QVERIFY(window.Session().Events().Holds(1) &&
+                window.Session().Events().Holds(NamedEvents::kCount));
         bool exited = false;
         connect(&window, &CTarnixDlg::Exited, this, [&] { exited = true; });
         QCOMPARE(window.HandleMessage(kMsgKill, kTagKill, 0), std::intptr_t{1});
         QVERIFY(exited);
         for (int number = 1; number <= NamedEvents::kCount; ++number)
-            QVERIFY2(!window.Events().Holds(number), qPrintable(QString::number(number)));
+            QVERIFY2(!window.Session().Events().Holds(number), qPrintable(QString::number(number)));
         // The device threads and other instances no longer reach the window: an 'OPEN' would
         // otherwise answer that no keyboard is connected.
         QCOMPARE(window.Sink().SendMessage(kMsgOpen, kTagOpen, 0), std::intptr_t{0});
@@ -337,12 +343,11 @@ class MainWindowTest : public QObject {
 
     // Waits until the keyboard was found and its configuration loaded.
     static bool Loaded(Program& program) {
-        return QTest::qWaitFor(
-                   [&] { return program.window->Link().State().devicePresent.load(); }) &&
+        return QTest::qWaitFor([&] { return program.window->Session().Device().present; }) &&
                QTest::qWaitFor(
                    [&] { return program.window->Button(control::kProfile1)->Selected(); });
     }
-    static std::vector<int> Commands(const testing::SimulatorProcess& sim) {
+    static std::vector<int> Commands(const testing::InProcessSimulator& sim) {
         std::vector<int> commands;
         for (const std::string& line : sim.Requests())
             commands.push_back(std::stoi(line.substr(6, 2), nullptr, 16));
@@ -361,7 +366,7 @@ class MainWindowTest : public QObject {
 
   private slots:
     void backupThenRestoreThroughTheMenu() {
-        testing::SimulatorProcess sim;
+        testing::InProcessSimulator sim;
         auto program = Start(sim, true);
         QVERIFY(program && Loaded(*program));
         chosen_ = folder_.filePath("backup.fwc");
@@ -383,7 +388,7 @@ class MainWindowTest : public QObject {
     }
 
     void switchingProfilesWithChangesAsksFirst() {
-        testing::SimulatorProcess sim;
+        testing::InProcessSimulator sim;
         auto program = Start(sim, true);
         QVERIFY(program && Loaded(*program));
         CTarnixDlg& window = *program->window;
@@ -392,15 +397,15 @@ class MainWindowTest : public QObject {
         program->prompt.SetAnswer(PromptAnswer::No);
         sim.ClearRequests();
         window.HandleCommand(control::kProfile2);
-        QTRY_COMPARE(window.Link().State().activeProfile.load(), 1);
-        QVERIFY(!window.PendingChanges());
+        QTRY_COMPARE(window.Session().Device().activeProfile, 1);
+        QVERIFY(!window.Session().PendingChanges());
         QVERIFY2(!Has(Commands(sim), 8), "No discards the changes");
 
         window.SetPendingChanges(true);
         program->prompt.SetAnswer(PromptAnswer::Yes);
         sim.ClearRequests();
         window.HandleCommand(control::kProfile3);
-        QTRY_COMPARE(window.Link().State().activeProfile.load(), 2);
+        QTRY_COMPARE(window.Session().Device().activeProfile, 2);
         const std::vector<int> commands = Commands(sim);
         const auto keyBlock = std::find(commands.begin(), commands.end(), 8);
         const auto status = std::find(commands.begin(), commands.end(), 4);
@@ -410,7 +415,7 @@ class MainWindowTest : public QObject {
     }
 
     void theProfileManagerRecordsItsRowsAndActivatesOnlyRealProfiles() {
-        testing::SimulatorProcess sim;
+        testing::InProcessSimulator sim;
         auto program = Start(sim, true);
         QVERIFY(program && Loaded(*program));
         CTarnix_DlgProfile& manager = program->window->ProfileManager();
@@ -436,7 +441,7 @@ class MainWindowTest : public QObject {
 
         manager.List().topLevelItem(1)->setCheckState(0, Qt::Checked);
         manager.HandleCommand(CTarnix_DlgProfile::kApply);
-        QTRY_COMPARE(program->window->Link().State().activeProfile.load(), 1);
+        QTRY_COMPARE(program->window->Session().Device().activeProfile, 1);
         manager.List().setCurrentItem(manager.List().topLevelItem(3));
         manager.HandleCommand(CTarnix_DlgProfile::kDelete);
         QCOMPARE(manager.List().topLevelItemCount(), 3);
@@ -447,21 +452,21 @@ class MainWindowTest : public QObject {
     void theFirmwareCheckOffersUpdatesUpTo260() {
         const std::string tooLow = "The current version is too low!";
         for (const auto& [version, offered] : {std::pair{"260", true}, std::pair{"261", false}}) {
-            testing::SimulatorProcess sim({"--firmware", version});
+            testing::InProcessSimulator sim({"--firmware", version});
             auto program = Start(sim, false);
             QVERIFY(program);
             QTRY_VERIFY_WITH_TIMEOUT(program->window->isVisible(), 10000);
             QTRY_COMPARE(std::ranges::count(program->prompt.Shown(), tooLow), offered ? 1 : 0);
         }
         ended_ = false;
-        testing::SimulatorProcess sim({"--firmware", "260"});
+        testing::InProcessSimulator sim({"--firmware", "260"});
         auto program = Start(sim, false);
         program->prompt.SetAnswer(PromptAnswer::Cancel);
         QTRY_VERIFY_WITH_TIMEOUT(ended_, 10000);
     }
 
     void updateNeedsAFileAndAKeyboard() {
-        testing::SimulatorProcess sim({"--unplugged"});
+        testing::InProcessSimulator sim({"--unplugged"});
         auto program = Start(sim, true);
         QVERIFY(program);
         CTarnix_DlgUpdate& dialog = program->window->UpdateDialog();
@@ -473,7 +478,7 @@ class MainWindowTest : public QObject {
         dialog.HandleCommand(CTarnix_DlgUpdate::kOpen);
         QCOMPARE(dialog.ChosenPath(), chosen_);
         dialog.HandleCommand(CTarnix_DlgUpdate::kUpdate);
-        QCOMPARE(program->prompt.Shown().back(), program->language.Text("UPDATE_NO_BOOT_MODE"));
+        QTRY_COMPARE(program->prompt.Shown().back(), program->language.Text("UPDATE_NO_BOOT_MODE"));
         QVERIFY2(
             std::filesystem::exists(CTarnix_DlgUpdate::AutomaticBackupPath(Folder() + "data/")),
             "the configuration was saved before the attempt");
@@ -482,25 +487,25 @@ class MainWindowTest : public QObject {
     }
 
     void defaultAsksAndAlwaysReturnsToTheFirstProfile() {
-        testing::SimulatorProcess sim({"--profile", "1"});
+        testing::InProcessSimulator sim({"--profile", "1"});
         auto program = Start(sim, true);
         QVERIFY(program);
         QTRY_VERIFY(program->window->Button(control::kProfile2)->Selected());
         program->prompt.SetAnswer(PromptAnswer::No);
         sim.ClearRequests();
         program->window->HandleCommand(control::kDefault);
-        QTRY_COMPARE(program->window->Link().State().activeProfile.load(), 0);
+        QTRY_COMPARE(program->window->Session().Device().activeProfile, 0);
         QVERIFY2(!Has(Commands(sim), 8), "No clears nothing");
 
         program->prompt.SetAnswer(PromptAnswer::Yes);
         sim.ClearRequests();
         program->window->HandleCommand(control::kDefault);
-        QTRY_VERIFY(!program->window->PendingChanges());
+        QTRY_VERIFY(!program->window->Session().PendingChanges());
         QVERIFY2(Has(Commands(sim), 8), "Yes writes the cleared key map");
     }
 
     void theAboutBoxOpensOnce() {
-        testing::SimulatorProcess sim({"--unplugged"});
+        testing::InProcessSimulator sim({"--unplugged"});
         auto program = Start(sim, true);
         QVERIFY(program);
         program->window->HandleCommand(command::kAbout);
@@ -513,7 +518,7 @@ class MainWindowTest : public QObject {
     }
 
     void f1OpensTheHelpFromTheWindowAndFromTheAboutBox() {
-        testing::SimulatorProcess sim({"--unplugged"});
+        testing::InProcessSimulator sim({"--unplugged"});
         auto program = Start(sim, true);
         QVERIFY(program);
         const QString help = QString::fromStdString(program->paths.helpFolder + "index.html");
@@ -527,7 +532,7 @@ class MainWindowTest : public QObject {
     }
 
     void theTrayIconSpeaksTheUsersLanguageAndFollowsTheKeyboard() {
-        testing::SimulatorProcess sim({"--unplugged"});
+        testing::InProcessSimulator sim({"--unplugged"});
         auto program = Start(sim, true);
         QVERIFY(program);
         CTarnixDlg& window = *program->window;
@@ -581,7 +586,7 @@ class MainWindowTest : public QObject {
     }
 
     void theDialogsShowTheirTextsInTheUsersLanguage() {
-        testing::SimulatorProcess sim({"--unplugged"});
+        testing::InProcessSimulator sim({"--unplugged"});
         auto program = Start(sim, true);
         QVERIFY(program);
         for (const int index : {1, 0}) {
@@ -614,7 +619,7 @@ class MainWindowTest : public QObject {
     }
 
     void choosingGermanRelabelsTheWindowAndTheAboutBox() {
-        testing::SimulatorProcess sim({"--unplugged"});
+        testing::InProcessSimulator sim({"--unplugged"});
         auto program = Start(sim, true);
         QVERIFY(program);
         CTarnixDlg& window = *program->window;
@@ -642,22 +647,22 @@ class MainWindowTest : public QObject {
     }
 
     void aKeyboardLeavingDuringApplyKeepsTheChangesAndComesBack() {
-        testing::SimulatorProcess sim;
+        testing::InProcessSimulator sim;
         auto program = Start(sim, true);
         QVERIFY(program && Loaded(*program));
         CTarnixDlg& window = *program->window;
         window.SetPendingChanges(true);
         sim.Control("fault unplug 3");
         window.HandleCommand(control::kApply);
-        QTRY_VERIFY(!window.Writing());
-        QVERIFY2(window.PendingChanges(), "what was not written stays to be applied");
-        QTRY_VERIFY(!window.Link().State().devicePresent.load());
+        QTRY_VERIFY(!window.Session().Writing());
+        QVERIFY2(window.Session().PendingChanges(), "what was not written stays to be applied");
+        QTRY_VERIFY(!window.Session().Device().present);
         sim.Control("plug");
-        QTRY_VERIFY_WITH_TIMEOUT(window.Link().State().devicePresent.load(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.Session().Device().present, 10000);
     }
 
     void aKeyboardThatCannotBeReadIsNotWrittenOverUnasked() {
-        testing::SimulatorProcess sim({"--unplugged"});
+        testing::InProcessSimulator sim({"--unplugged"});
         auto program = Start(sim, true);
         QVERIFY(program);
         CTarnixDlg& window = *program->window;
@@ -668,21 +673,21 @@ class MainWindowTest : public QObject {
         const std::string readFailed = program->language.Text("MAIN_PROMPT_READ_FAILED");
         QTRY_VERIFY_WITH_TIMEOUT(!program->prompt.Shown().empty(), 10000);
         QCOMPARE(program->prompt.Shown(), std::vector<std::string>{readFailed});
-        QVERIFY(!window.Store().MatchesKeyboard());
+        QVERIFY(!window.Session().Store().MatchesKeyboard());
 
         window.SetPendingChanges(true);
         program->prompt.SetAnswer(PromptAnswer::No);
         sim.ClearRequests();
         window.HandleCommand(control::kApply);
-        QTRY_VERIFY(!window.Writing());
+        QTRY_VERIFY(!window.Session().Writing());
         QVERIFY2(!Has(Commands(sim), 8) && !Has(Commands(sim), 10), "nothing was written");
-        QVERIFY(window.PendingChanges());
+        QVERIFY(window.Session().PendingChanges());
         QCOMPARE(program->prompt.Shown().back(),
                  program->language.Text("MAIN_PROMPT_WRITE_UNREAD"));
 
         window.SetPendingChanges(false);
         window.HandleCommand(command::kOpen);  // reads the keyboard again
-        QTRY_VERIFY(window.Store().MatchesKeyboard());
+        QTRY_VERIFY(window.Session().Store().MatchesKeyboard());
         QVERIFY(window.isVisible());
     }
 
@@ -698,14 +703,15 @@ class MainWindowTest : public QObject {
     // event loop: the window must go on taking ConfigLock meanwhile, and an exit must end it.
     // The steps run from a timer, as events inside that loop.
     void aQuestionFromTheDeviceThreadNeitherBlocksTheWindowNorTheExit() {
-        testing::SimulatorProcess sim;
+        testing::InProcessSimulator sim;
         realPrompt_ = true;
         auto program = Start(sim, true);
         realPrompt_ = false;
         QVERIFY(program && Loaded(*program));
         CTarnixDlg& window = *program->window;
-        window.Store().SetMatchesKeyboard(false);  // so Apply's write asks first
-        LayerOf(window.Store().Config().Table(), 0)[256].type = AssignMacro;  // G1 plays a macro
+        window.Session().Store().SetMatchesKeyboard(false);  // so Apply's write asks first
+        LayerOf(window.Session().Store().Config().Table(), 0)[256].type =
+            AssignMacro;  // G1 plays a macro
         QTimer steps;
         steps.setInterval(20);
         bool lookRequested = false;
@@ -722,9 +728,9 @@ class MainWindowTest : public QObject {
         steps.start();
         window.SetPendingChanges(true);
         window.HandleCommand(control::kApply);
-        QTRY_VERIFY_WITH_TIMEOUT(lookRequested && !window.Writing(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(lookRequested && !window.Session().Writing(), 10000);
         QVERIFY(window.Keyboard().Button(GKeyControlId(1))->Selected());
-        QVERIFY2(window.PendingChanges(), "No writes nothing");
+        QVERIFY2(window.Session().PendingChanges(), "No writes nothing");
 
         // Asked again, and the program is told to end while the question waits.
         steps.disconnect();
@@ -740,7 +746,7 @@ class MainWindowTest : public QObject {
     }
 
     void failedBackupsAreTold() {
-        testing::SimulatorProcess sim;
+        testing::InProcessSimulator sim;
         auto program = Start(sim, true);
         QVERIFY(program && Loaded(*program));
         chosen_ = folder_.filePath("no-such-folder/backup.fwc");
@@ -763,11 +769,11 @@ class MainWindowTest : public QObject {
         QCOMPARE(program->prompt.Shown().back(),
                  program->language.Text("UPDATE_BACKUP_FAILED_PROMPT"));
         QVERIFY2(!Has(Commands(sim), 0xEE), "no boot mode without the user's word");
-        QVERIFY(program->window->Link().State().devicePresent.load());
+        QVERIFY(program->window->Session().Device().present);
     }
 
     void aDialogWithoutItsStatePicturesEndsTheProgram() {
-        testing::SimulatorProcess sim({"--unplugged"});
+        testing::InProcessSimulator sim({"--unplugged"});
         auto program = Start(sim, true);
         QVERIFY(program);
         const std::string picture = Folder() + "program/Skins/Profile_over.jpg";
@@ -782,7 +788,7 @@ class MainWindowTest : public QObject {
     }
 
     void unplugClosesOpenDialogsWithinAPollButNotTheUpdateDialog() {
-        testing::SimulatorProcess sim;
+        testing::InProcessSimulator sim;
         auto program = Start(sim, true);
         QVERIFY(program && Loaded(*program));
         CTarnixDlg& window = *program->window;
@@ -804,7 +810,7 @@ class MainWindowTest : public QObject {
         const qint64 noticedMs = sinceUnplug.elapsed();
         qInfo("the closed keyboard was noticed after %lld ms", static_cast<long long>(noticedMs));
         QVERIFY2(noticedMs <= 400, qPrintable(QStringLiteral("after %1 ms").arg(noticedMs)));
-        QVERIFY(!window.Link().State().devicePresent.load());
+        QVERIFY(!window.Session().Device().present);
         QTRY_VERIFY(about.isNull());
         QVERIFY2(update.isVisible(), "the update sends the keyboard away on purpose");
     }

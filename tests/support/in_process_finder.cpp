@@ -8,11 +8,11 @@ namespace tarnix::testing {
 
 bool InProcessKeyboardFinder::Wake(DeviceLink& link) {
     if (keyboard_.PluggedGeneration()) {
-        link.State().devicePresent = true;
+        link.StateWriter().devicePresent = true;
         StatusBlock status{};
         static_cast<void>(link.DevReadStatus(status));
     }
-    link.State().devicePresent = false;
+    link.StateWriter().devicePresent = false;
     return true;
 }
 
@@ -20,7 +20,7 @@ KeyboardFinder::Search InProcessKeyboardFinder::Find(DeviceLink& link) {
     found_ = keyboard_.PluggedGeneration();
     if (!found_) return Search::NotFound;
     std::lock_guard lock(link.DeviceLock());
-    RecordArrivedKeyboard(link.State(), keyboard_.ProductId());
+    RecordArrivedKeyboard(link.StateWriter(), keyboard_.ProductId());
     return Search::Found;
 }
 

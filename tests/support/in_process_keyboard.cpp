@@ -144,8 +144,8 @@ std::string InProcessKeyboard::Hooks::SendEvent(std::uint16_t) {
 
 bool ConnectInProcess(DeviceLink& link, const InProcessKeyboard& keyboard,
                       std::span<const std::uint8_t> fallbackDefaultBlock) {
-    RecordArrivedKeyboard(link.State(), keyboard.ProductId());
-    link.State().SetDefaultKeyBlockStart(fallbackDefaultBlock);
+    RecordArrivedKeyboard(link.StateWriter(), keyboard.ProductId());
+    link.StateWriter().SetDefaultKeyBlockStart(fallbackDefaultBlock);
     return ReadArrivalState(link);
 }
 

@@ -64,7 +64,7 @@ TEST_F(MonitorInProcess, AnnouncesArrivalLeavingAndReturn) {
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests[0].substr(6, 2), "03") << "waking reads the status block first";
 
-    link_.State().activeProfile = 1;
+    link_.StateWriter().activeProfile = 1;
     ASSERT_TRUE(Control("unplug"));
     ASSERT_TRUE(window_.WaitFor(Kind::Send, kMsgKeyboardLost));
     EXPECT_TRUE(window_.WaitFor(Kind::Hide, 0));

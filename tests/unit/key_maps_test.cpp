@@ -187,7 +187,7 @@ TEST_F(KeyMaps, AConfigurationThatWasNotReadIsWrittenOnlyWithTheUsersWord) {
 TEST_F(KeyMaps, NothingIsSentWithoutAKnownActiveProfile) {
     // The keyboard is there and answers, but refuses the status read that would name the
     // active profile.
-    link_.State().activeProfile = -1;
+    link_.StateWriter().activeProfile = -1;
     store_.Config().Table()[30] = {AssignKey, 0, 48, 0, 0};
     ASSERT_EQ(keyboard_.Control("fault refuse 0xFF 1"), "ok");
     EXPECT_FALSE(Commit(false));
@@ -270,10 +270,10 @@ TEST_F(KeyMaps, ARestoreThatDoesNotReachTheKeyboardSaysSo) {
     store_.Config().Table()[30] = {AssignKey, 0, 46, 0, 0};
     ModelServices services = Services();
 
-    link_.State().devicePresent = false;
+    link_.StateWriter().devicePresent = false;
     view_.pending = false;
     EXPECT_FALSE(RestoreArchive(services, file));
-    link_.State().devicePresent = true;
+    link_.StateWriter().devicePresent = true;
     EXPECT_EQ(prompt_.Shown(), std::vector<std::string>{"no keyboard"});
     EXPECT_EQ(store_.Config().Table()[30].value, 46u) << "nothing changed";
     EXPECT_FALSE(view_.pending);

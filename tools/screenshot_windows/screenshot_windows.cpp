@@ -48,8 +48,13 @@ int main(int argc, char** argv) {
     SettingsStore settings(SettingsStore::DefaultPath());
     Language language(paths.programFolder, settings, SystemDefaultLanguageId);
     SilentPrompt prompt;
-    CTarnixDlg window({paths, settings, language, prompt, HidRoots::FromEnvironment(),
-                       UserDataFolder() + "/", true});
+    CTarnixDlg window({paths,
+                       settings,
+                       language,
+                       prompt,
+                       {HidRoots::FromEnvironment()},
+                       UserDataFolder() + "/",
+                       true});
     if (!window.OnInitDialog()) return 1;
     if (!QTest::qWaitFor([&] { return window.Button(control::kProfile1)->Selected(); }, 15000)) {
         std::fprintf(stderr, "screenshot-windows: the keyboard was not loaded\n");

@@ -1,0 +1,155 @@
+// The keyboard as the program holds it: the link to it, the working configuration, the lighting
+// files, the threads that watch it (connection monitor, event listener), the named events other
+// programs signal, whether changes wait for Apply, and one device thread on which every read and
+// write the window asks for runs in order. Results come back on the window's thread as queued
+// calls carrying copies: the window decides and asks, the session does the keyboard's traffic.
+#pragma once
+
+#include <QObject>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/queued_button_view.h"
+#include "device/connection_monitor.h"
+#include "device/device_link.h"
+#include "device/event_listener.h"
+#include "device/hid_keyboard_finder.h"
+#include "device/keyboard_finder.h"
+#include "lighting/profile_settings.h"
+#include "model/config_store.h"
+#include "model/key_button_view.h"
+#include "model/keyboard_sync.h"
+#include "platform/job_thread.h"
+#include "platform/main_window_sink.h"
+#include "platform/named_events.h"
+#include "platform/user_prompt.h"
+#include "ui/text/text_lookup.h"
+
+namespace tarnix {
+
+// Where the keyboard is found and spoken to: by default the hidraw nodes under `roots`; tests
+// give a keyboard in their own process (both pointers, which outlive the session).
+struct KeyboardAccess {
+    HidRoots roots;
+    CommandTransport* transport = nullptr;
+    KeyboardFinder* finder = nullptr;
+};
+
+struct SessionServices {
+    KeyboardAccess access;
+    std::string dataFolder;           // the per-user data folder, ending with '/'
+    std::string defaultColourPrefix;  // the program's per-key colour templates
+    const TextLookup& texts;
+    UserPrompt& prompt;
+    MainWindowSink& window;
+    TrayIconState& tray;
+    bool startQuietly = false;  // the first connection does not open the window
+};
+
+// What the window hears from the session, on its own thread.
+struct SessionCallbacks {
+    std::function<void(bool pending)> pendingChanged;
+    // A load of the keyboard's configuration ended; `read` is false when it could not be read.
+    std::function<void(bool read)> loaded;
+};
+
+class KeyboardSession {
+  public:
+    // Made on the window's thread, which receives the results; `view` is the key buttons there.
+    KeyboardSession(SessionServices services, KeyButtonView& view, SessionCallbacks callbacks);
+    ~KeyboardSession();
+    KeyboardSession(const KeyboardSession&) = delete;
+    KeyboardSession& operator=(const KeyboardSession&) = delete;
+
+    // Creates the named events and starts watching the keyboard and its events.
+    void Start();
+    // Ends the device thread (its running job first), the monitor and the listener, and
+    // releases the named events; results not yet delivered are dropped. A question a job is
+    // asking must have been cancelled first (the prompt's Close), or the job would wait for it.
+    void Stop();
+
+    DeviceSnapshot Device() const { return link_->State().Snapshot(); }
+    ConfigStore& Store() { return store_; }
+    const ProfileSettingsFiles& Files() const { return files_; }
+    const NamedEvents& Events() const { return events_; }
+    // The model's services for the window's thread.
+    ModelServices Model();
+
+    bool PendingChanges() const { return pendingChanges_; }
+    // Apply's write is still on its way to the keyboard.
+    bool Writing() const { return writing_; }
+    // Counts a change (pending) or clears the pending state, and tells the window.
+    void SetPendingChanges(bool pending);
+    // Changes not yet applied are dropped: the working archive replaces the configuration. False
+    // when the archive does not load (the configuration stays as it was).
+    [[nodiscard]] bool DiscardChanges();
+
+    // The keyboard's configuration replaces the working one; `then` runs after the window's
+    // `loaded`.
+    void Load(std::function<void()> then = {});
+    bool LoadQueued() const { return loadsQueued_ > 0; }
+    // Saves the working archive and writes the changes; `then` runs when it ended. False (and
+    // nothing runs) when nothing is pending or a write is already on its way.
+    bool Apply(std::function<void()> then);
+    // Loads, saves and writes an archive; RestoreArchive tells the user what did not work.
+    void Restore(std::string path);
+    // The working configuration to a file, on the calling thread: no keyboard traffic.
+    [[nodiscard]] bool Backup(const std::string& path);
+    // Makes `profile` (0-2) active after every job queued before; `then` runs afterwards.
+    void ActivateProfile(int profile, std::function<void()> then = {});
+    // ActivateProfile, then a load of the keyboard's configuration; another number than 0-2
+    // only loads.
+    void ActivateAndReload(int profile);
+    // The active profile from the keyboard's status block, -1 when it cannot be read.
+    void ReadActiveProfile(std::function<void(int)> then);
+    void CheckFirmware(std::function<void(bool needed)> then);
+    // Command 13; its answer does not matter.
+    void SendTestCommand();
+    void EnterBootMode(std::function<void(bool entered)> then);
+
+  private:
+    static std::unique_ptr<DeviceLink> MakeLink(const KeyboardAccess& access);
+    // The model's services for the device thread: the buttons change through queued copies.
+    ModelServices DeviceModel();
+    [[nodiscard]] bool WriteChanges();
+
+    // Runs `job` on the device thread, then `then` with its result on the window's thread.
+    template <typename Job, typename Then>
+    void Run(Job job, Then then) {
+        jobs_.Post([this, job = std::move(job), then = std::move(then)]() mutable {
+            auto result = job();
+            QMetaObject::invokeMethod(
+                &replies_,
+                [this, then, result]() mutable {
+                    if (!stopped_) then(result);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    SessionServices services_;
+    SessionCallbacks callbacks_;
+    KeyButtonView& view_;
+    std::unique_ptr<DeviceLink> link_;
+    HidKeyboardFinder hidFinder_;
+    KeyboardFinder& finder_;
+    ConfigStore store_;
+    ProfileSettingsFiles files_;
+    NamedEvents events_;
+    std::unique_ptr<EventListener> listener_;
+    std::unique_ptr<ConnectionMonitor> monitor_;
+    QObject replies_;  // on the window's thread; results queued for it die with it
+    QueuedButtonView queuedView_;
+
+    bool pendingChanges_ = false;
+    unsigned changeCount_ = 0;  // counts the changes made, so a write knows what it covered
+    bool writing_ = false;
+    int loadsQueued_ = 0;
+    bool stopped_ = false;
+    // Declared after everything its jobs use, so that it stops first.
+    JobThread jobs_;
+};
+
+}  // namespace tarnix
