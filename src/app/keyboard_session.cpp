@@ -11,7 +11,6 @@ KeyboardSession::KeyboardSession(SessionServices services, KeyButtonView& view,
                                  SessionCallbacks callbacks)
     : services_(std::move(services)),
       callbacks_(std::move(callbacks)),
-      view_(view),
       link_(MakeLink(services_.access)),
       finder_(services_.access.finder != nullptr ? *services_.access.finder : hidFinder_),
       files_(services_.dataFolder, services_.defaultColourPrefix),
@@ -49,10 +48,6 @@ void KeyboardSession::Stop() {
     if (listener_) listener_->Stop();
     events_.Close();
     pendingChanges_ = false;
-}
-
-ModelServices KeyboardSession::Model() {
-    return {store_, *link_, services_.texts, services_.prompt, view_, files_};
 }
 
 ModelServices KeyboardSession::DeviceModel() {

@@ -74,8 +74,6 @@ class KeyboardSession {
     ConfigStore& Store() { return store_; }
     const ProfileSettingsFiles& Files() const { return files_; }
     const NamedEvents& Events() const { return events_; }
-    // The model's services for the window's thread.
-    ModelServices Model();
 
     bool PendingChanges() const { return pendingChanges_; }
     // Apply's write is still on its way to the keyboard.
@@ -131,7 +129,6 @@ class KeyboardSession {
 
     SessionServices services_;
     SessionCallbacks callbacks_;
-    KeyButtonView& view_;
     std::unique_ptr<DeviceLink> link_;
     HidKeyboardFinder hidFinder_;
     KeyboardFinder& finder_;
