@@ -132,6 +132,7 @@ void CTarnixDlg::PlaceControls() {
     });
 
     keyboard_.Place(Layout(), surfaces_);
+    keyboard_.SetMacroButton(Button(control::kMacro));  // 1007 opens G9's assignment
 }
 
 void CTarnixDlg::PlaceLightingControls() {

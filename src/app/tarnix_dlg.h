@@ -143,7 +143,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
 
     MainSurfaces surfaces_;  // see LoadSurfaces
     SkinButtons buttons_{[this](int id) { HandleCommand(id); }};
-    KeyboardPicture keyboard_{*this};
+    KeyboardPicture keyboard_{*this, services_.settings};
     LightingPanel lighting_{*this};  // placed; the lighting page drives it
     // Each is placed, labelled, offered commands and told of the keyboard with the window.
     const std::array<WindowPart*, 2> parts_{&keyboard_, &lighting_};

@@ -1,7 +1,16 @@
 #include "widgets/keyboard_picture.h"
 
+#include <QFileInfo>
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <variant>
+
+#include "model/assignment_description.h"
 #include "model/key_button_table.h"
+#include "platform/settings_store.h"
 #include "ui/skin/main_controls.h"
+#include "ui/skin/skin_keys.h"
 #include "ui/skin/skin_placement.h"
 #include "widgets/main_button_placement.h"
 
@@ -10,25 +19,96 @@ namespace tarnix {
 namespace {
 
 // G-key n is the (n - 1)th G-key record of a layer.
-constexpr std::size_t kFirstGKeyRecord = 256;
+constexpr int kFirstGKeyRecord = 256;
+constexpr int kG9 = 1143;
+constexpr int kG9Slot = 8;
 
-bool IsGKey(int id) {
+// The top row: F1-F4 in variant 0, the alternative buttons D1-D6 in their place otherwise.
+constexpr int kF1 = 1010;
+constexpr int kF4 = 1013;
+constexpr int kD1 = 1016;
+constexpr int kD6 = 1021;
+constexpr int kFlipBracket = 1129;
+constexpr int kFlipLeft = 1130;
+constexpr int kFlipRight = 1131;
+constexpr int kLeftArrow = 1132;
+constexpr int kRightArrow = 1133;
+constexpr const char* kFlipSetting = "Flip";
+
+std::optional<int> GKeySlotOf(int id) {
     for (int n = 1; n <= kGKeyButtonCount; ++n) {
-        if (GKeyControlId(n) == id) return true;
+        if (GKeyControlId(n) == id) return n - 1;
     }
-    return false;
+    return std::nullopt;
 }
+
+bool IsAlternativeTopRow(int id) {
+    return id >= kD1 && id <= kD6;
+}
+
+// A stored text read as a decimal number as far as it is one: "5" is 5, " 12ab" is 12, and a
+// text without digits is 0.
+int DecimalPrefix(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = std::min<long long>(value * 10 + (text[i] - '0'), std::numeric_limits<int>::max());
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+// A key, G-key or Fn button draws the main pictures; an assigned key shows the disabled picture.
+SurfaceSet KeyLooks(const MainSurfaces& s) {
+    return MakeSurfaceSet(s.normal, s.over, s.down, s.normal, s.disabled);
+}
+
+// The look of a button whose assignment is being edited: hovered whatever the mouse does.
+SurfaceSet HoveredLooks(const MainSurfaces& s) {
+    return MakeSurfaceSet(s.over, s.over, s.down, s.normal, s.over);
+}
+
+// The macro button is one of the window's plain skin buttons.
+static_assert(std::ranges::find(kMainControls, control::kMacro, &MainControl::id)->kind ==
+              ControlKind::SkinButton);
+SurfaceSet MacroButtonLooks(const MainSurfaces& s) {
+    return MainButtonSurfaces(ControlKind::SkinButton, s);
+}
+
+// The model describes buttons to a whole key button view; the picture is its assignment side.
+class AssignmentsOnly final : public KeyButtonView {
+  public:
+    explicit AssignmentsOnly(AssignmentView& view) : view_(view) {}
+    void ShowAssignment(int controlId, const ButtonDescription& description) override {
+        view_.ShowAssignment(controlId, description);
+    }
+    void SetPendingChanges(bool /*pending*/) override {}
+
+  private:
+    AssignmentView& view_;
+};
 
 }  // namespace
 
-KeyboardPicture::KeyboardPicture(QWidget& window) : window_(window) {}
+KeyboardPicture::KeyboardPicture(QWidget& window, SettingsStore& settings)
+    : window_(window), settings_(settings) {}
 
 void KeyboardPicture::Place(const CIniFile& layout, const MainSurfaces& surfaces) {
+    layout_ = layout;
+    surfaces_ = &surfaces;
+    const QString skinFolder = QFileInfo(QString::fromStdString(layout.Path())).path();
+    arrows_ =
+        LoadStateSurface(skinFolder + QLatin1Char('/') + kSkinArrowPictureFile, window_.size());
+    // Later buttons lie above earlier ones where they overlap: the G-keys above the bank
+    // indicator, the top row, F5 and the flips above the bracket, right bracket above Enter.
     for (const MainControl& control : kKeyboardDecorations)
         PlaceMainButton(*buttons_.Add(window_, control.id), layout, control, surfaces);
-    // Assigned keys show the disabled picture as their selected look.
-    const SurfaceSet keys = MakeSurfaceSet(surfaces.normal, surfaces.over, surfaces.down,
-                                           surfaces.normal, surfaces.disabled);
+    for (int id : {kLeftArrow, kRightArrow})
+        buttons_.Add(window_, id)->setEnabled(false);  // pictures; placed with the variant
+    const SurfaceSet keys = KeyLooks(surfaces);
     for (int g = 1; g <= kGKeyButtonCount; ++g) {
         CPngButton* button = buttons_.Add(window_, GKeyControlId(g));
         PlaceSkinButton(*button, layout, "BUTTONINFO", GKeyLayoutKey(g), keys);
@@ -39,22 +119,52 @@ void KeyboardPicture::Place(const CIniFile& layout, const MainSurfaces& surfaces
                         LayoutKeyOf(row), keys);
     }
     PlaceSkinButton(*buttons_.Add(window_, kFnControlId), layout, "BUTTONINFO", "KEY_FN", keys);
+    // D1-D6 have no place in the skin: they are never seen, only enabled with their variant.
+    for (int id = kD1; id <= kD6; ++id)
+        buttons_.Add(window_, id)->hide();
+    ApplyTopRowVariant();
 }
 
 void KeyboardPicture::SetTexts(const Language& /*language*/, int /*languageIndex*/) {}
 
 bool KeyboardPicture::OfferCommand(int command) {
-    const bool gKey = IsGKey(command);
-    const bool key = KeyButtonRowOf(command).has_value();
-    if (!gKey && !key && command != kFnControlId) return false;
-    const CPngButton* button = Button(command);
+    const bool flip = command == kFlipLeft || command == kFlipRight;
+    const bool macro = command == control::kMacro && macroButton_ != nullptr;
+    const std::optional<int> slot = GKeySlotOf(command);
+    const std::optional<int> row = KeyButtonRowOf(command);
+    const bool noAssignment = command == kFnControlId || IsAlternativeTopRow(command);
+    if (!flip && !macro && !slot && !row && !noAssignment) return false;
+    const CPngButton* button = ClickedButton(command);
     if (button == nullptr || !button->isEnabled()) return true;
-    if (mode_ == Mode::Paint && !gKey) {
+    if (flip) {
+        FlipTopRow();
+    } else if (macro) {
+        AskForAssignment(command, kFirstGKeyRecord + kG9Slot);
+    } else if (slot) {
+        AskForAssignment(command, kFirstGKeyRecord + *slot);  // whatever the mode
+    } else if (mode_ == Mode::Paint) {
         emit KeyPainted(command);
-    } else if (gKey || key) {
-        emit KeyClicked(command);  // Fn has no assignment
+    } else if (row) {
+        AskForAssignment(command, RecordIndexOf(KeyButtonTable()[static_cast<std::size_t>(*row)]));
     }
     return true;
+}
+
+CPngButton* KeyboardPicture::ClickedButton(int id) const {
+    return id == control::kMacro ? macroButton_ : Button(id);
+}
+
+void KeyboardPicture::AskForAssignment(int controlId, int recordIndex) {
+    CPngButton* button = ClickedButton(controlId);
+    if (button != nullptr && surfaces_ != nullptr) button->SetSurfaces(HoveredLooks(*surfaces_));
+    emit KeyClicked(controlId, recordIndex, controlId == kG9 || controlId == control::kMacro);
+}
+
+void KeyboardPicture::RestoreLooks(int controlId) {
+    CPngButton* button = ClickedButton(controlId);
+    if (button == nullptr || surfaces_ == nullptr) return;
+    button->SetSurfaces(controlId == control::kMacro ? MacroButtonLooks(*surfaces_)
+                                                     : KeyLooks(*surfaces_));
 }
 
 void KeyboardPicture::ShowAssignment(int controlId, const ButtonDescription& description) {
@@ -64,11 +174,58 @@ void KeyboardPicture::ShowAssignment(int controlId, const ButtonDescription& des
     }
 }
 
+void KeyboardPicture::RedrawAssignments(ConfigStore& store, const TextLookup& texts, int profile) {
+    AssignmentsOnly view(*this);
+    DescribeAllButtons(store, texts, view, profile);
+}
+
 void KeyboardPicture::RefreshGKeyLooks(std::span<const KeyAssignment, kLayerRecordCount> layer) {
     for (int g = 1; g <= kGKeyButtonCount; ++g) {
-        const KeyAssignment& record = layer[kFirstGKeyRecord + static_cast<std::size_t>(g - 1)];
+        const KeyAssignment& record = layer[static_cast<std::size_t>(kFirstGKeyRecord + g - 1)];
         if (CPngButton* button = Button(GKeyControlId(g)))
             button->SetSelected(record.type != AssignDefault);
+    }
+}
+
+int KeyboardPicture::TopRowVariant() const {
+    const std::optional<SettingValue> stored = settings_.Read(kProfileStoreKey, kFlipSetting);
+    if (!stored) return 0;
+    if (const auto* number = std::get_if<std::uint32_t>(&*stored))
+        return static_cast<int>(std::min<std::uint32_t>(*number, std::numeric_limits<int>::max()));
+    return DecimalPrefix(std::get<std::string>(*stored));
+}
+
+void KeyboardPicture::ApplyTopRowVariant() {
+    const bool alternative = TopRowVariant() != 0;
+    for (int id = kF1; id <= kF4; ++id) {
+        if (CPngButton* button = Button(id)) button->setEnabled(!alternative);
+    }
+    for (int id = kD1; id <= kD6; ++id) {
+        if (CPngButton* button = Button(id)) button->setEnabled(alternative);
+    }
+    if (CPngButton* bracket = Button(kFlipBracket); bracket != nullptr && surfaces_ != nullptr) {
+        const MainSurfaces& s = *surfaces_;
+        bracket->SetSurfaces(MakeSurfaceSet(s.normal, s.normal, s.normal, s.normal, s.disabled));
+    }
+    PlaceArrows(alternative);
+}
+
+void KeyboardPicture::FlipTopRow() {
+    // The value reaches the disk when it can; either way it holds for this run.
+    static_cast<void>(
+        settings_.WriteString(kProfileStoreKey, kFlipSetting, TopRowVariant() == 0 ? "1" : "0"));
+    ApplyTopRowVariant();
+}
+
+void KeyboardPicture::PlaceArrows(bool alternative) {
+    // The arrows point up while D1-D6 are shown and down while F1-F4 are.
+    const std::string direction = alternative ? "UP_ARROW_" : "DOWN_ARROW_";
+    const std::pair<int, const char*> arrows[] = {{kLeftArrow, "LEFT"}, {kRightArrow, "RIGHT"}};
+    for (const auto& [id, side] : arrows) {
+        CPngButton* arrow = Button(id);
+        if (arrow == nullptr) continue;
+        PlaceSkinButtonFrom(*arrow, layout_, "BUTTONINFO", std::string(side) + "_ARROW",
+                            kSkinPictureSection, direction + side + "1", &arrows_);
     }
 }
 

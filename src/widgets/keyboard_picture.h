@@ -1,11 +1,13 @@
 // The keyboard picture of the main window: the 106 key buttons, the nine G-key buttons (G6 to G9
-// never take clicks), Fn and the decorations around them (the G-key bank indicator and the
-// top-row switch). Each key and G-key button shows whether its key has an assignment: the
-// assigned look and the assignment as its tooltip. A click is reported by control id, as a key to
-// assign or, while the picture is in paint mode, as a key to paint.
+// never take clicks), Fn, the alternative top row D1 to D6 and the decorations around them (the
+// G-key bank indicator, the top-row switch with its bracket and arrow pictures). Each key and
+// G-key button shows whether its key has an assignment: the assigned look and the assignment as
+// its tooltip. A click asks for the key's assignment, by control id and record index, or, while
+// the picture is in paint mode, asks to paint the key.
 #pragma once
 
 #include <QObject>
+#include <QPixmap>
 #include <QWidget>
 #include <span>
 
@@ -16,27 +18,52 @@
 
 namespace tarnix {
 
+class ConfigStore;
+class SettingsStore;
+class TextLookup;
+
 class KeyboardPicture final : public QObject, public WindowPart, public AssignmentView {
     Q_OBJECT
 
   public:
     enum class Mode {
         Assign,  // a click on a key or G-key asks for its assignment
-        Paint,   // a click on a key or Fn paints it; G-keys still ask for their assignment
+        Paint,   // a click on a key, Fn or D1-D6 paints it; G-keys still ask for their assignment
     };
 
-    // The buttons are made on `window` when the picture is placed.
-    explicit KeyboardPicture(QWidget& window);
+    // The buttons are made on `window` when the picture is placed. The top-row variant is kept
+    // in `settings` ("PROFILES"/"Flip" of the profile store).
+    KeyboardPicture(QWidget& window, SettingsStore& settings);
 
+    // Also loads the arrow pictures ("Arrow.jpg" beside the layout file) and applies the
+    // stored top-row variant.
     void Place(const CIniFile& layout, const MainSurfaces& surfaces) override;
     // The tooltips are the assignments' descriptions, given with ShowAssignment.
     void SetTexts(const Language& language, int languageIndex) override;
-    // Takes the clicks of its own buttons; a disabled button's click is taken and dropped.
+    // Takes the clicks of its own buttons, of the flip buttons and, once it is known, of the
+    // macro button; a disabled button's click is taken and dropped.
     bool OfferCommand(int command) override;
 
+    // The window's macro button (1007): a click on it asks for G9's assignment, macro-only.
+    void SetMacroButton(CPngButton* button) { macroButton_ = button; }
+
     void ShowAssignment(int controlId, const ButtonDescription& description) override;
+    // Every G-key button and key button shows its record in `profile`'s layer: the assigned
+    // look and the description as tooltip. Takes ConfigLock.
+    void RedrawAssignments(ConfigStore& store, const TextLookup& texts, int profile);
     // Each G-key button shows as assigned exactly when its record in `layer` is not the default.
     void RefreshGKeyLooks(std::span<const KeyAssignment, kLayerRecordCount> layer);
+
+    // A button that asked for its assignment keeps the hovered look until this gives it back
+    // its normal looks (when the assignment dialog closes).
+    void RestoreLooks(int controlId);
+
+    // The stored top-row variant: 0 shows F1-F4, anything else D1-D6.
+    int TopRowVariant() const;
+    // Enables the top row of the stored variant and shows its arrows.
+    void ApplyTopRowVariant();
+    // Stores the other variant and applies it (the flip buttons 1130 and 1131).
+    void FlipTopRow();
 
     void SetMode(Mode mode) { mode_ = mode; }
     Mode CurrentMode() const { return mode_; }
@@ -45,14 +72,26 @@ class KeyboardPicture final : public QObject, public WindowPart, public Assignme
     CPngButton* Button(int id) const { return buttons_.Find(id); }
 
   signals:
-    // A key or G-key button asks for its assignment.
-    void KeyClicked(int controlId);
-    // In paint mode, a key button or Fn is to be painted.
+    // A key or G-key button (or the macro button, as G9) asks for its assignment: the record
+    // index is the key's place in a layer, 256 + slot for a G-key; macro-only for G9. The button
+    // shows the hovered look until RestoreLooks.
+    void KeyClicked(int controlId, int recordIndex, bool macroOnly);
+    // In paint mode, a key button, Fn or D1-D6 is to be painted.
     void KeyPainted(int controlId);
 
   private:
+    // The button of `id` among the picture's and the macro button.
+    CPngButton* ClickedButton(int id) const;
+    void AskForAssignment(int controlId, int recordIndex);
+    void PlaceArrows(bool alternative);
+
     QWidget& window_;
+    SettingsStore& settings_;
     SkinButtons buttons_{[this](int id) { static_cast<void>(OfferCommand(id)); }};
+    CPngButton* macroButton_ = nullptr;
+    CIniFile layout_;
+    const MainSurfaces* surfaces_ = nullptr;
+    QPixmap arrows_;
     Mode mode_ = Mode::Assign;
 };
 

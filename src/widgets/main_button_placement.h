@@ -9,6 +9,9 @@
 
 namespace tarnix {
 
+// The surfaces a button row of `kind` draws from (not a plain control).
+SurfaceSet MainButtonSurfaces(ControlKind kind, const MainSurfaces& surfaces);
+
 // `control` is a button row (not a plain control).
 void PlaceMainButton(CPngButton& button, const CIniFile& layout, const MainControl& control,
                      const MainSurfaces& surfaces);

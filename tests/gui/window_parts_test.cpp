@@ -5,8 +5,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "model/key_button_table.h"
@@ -14,17 +18,45 @@
 #include "ui/skin/main_controls.h"
 #include "widgets/keyboard_picture.h"
 #include "widgets/lighting_panel.h"
+#include "widgets/main_button_placement.h"
 
 namespace tarnix {
 
-// Key A, G1, G6, Fn and the bank indicator in the layout; every other button is left out.
+// Keys A and right Ctrl, G1, G6, Fn, the bank indicator, the top-row switch with its arrows and
+// the macro button in the layout; every other button is left out. The arrow pictures lie in
+// "Arrow.jpg" as four 20 x 20 tiles: up-left, down-left, up-right, down-right.
 constexpr const char* kLayout =
-    "[BUTTONINFO]\nKEY_01E=10,80,30,30\nFUNC_G1=10,10,30,20\nFUNC_G6=50,10,30,20\n"
-    "KEY_FN=50,80,30,30\nLOCK_AB=90,10,20,20\nCONTROL_XGcombox=10,150,100,20\n"
-    "CONTROL_UsbStatic=10,180,100,20\n";
+    "[BUTTONINFO]\nKEY_01E=10,80,30,30\nKEY_09D=90,80,30,30\nFUNC_G1=10,10,30,20\n"
+    "FUNC_G6=50,10,30,20\nKEY_FN=50,80,30,30\nLOCK_AB=90,10,20,20\n"
+    "CONTROL_XGcombox=10,150,100,20\nCONTROL_UsbStatic=10,180,100,20\n"
+    "FLIP_0=150,10,60,20\nFLIP_1=130,10,20,20\nFLIP_2=210,10,20,20\n"
+    "LEFT_ARROW=130,40,10,10\nRIGHT_ARROW=210,40,10,10\nFUNC_MACRO=250,10,40,20\n"
+    "[BUTTONINFO2]\nUP_ARROW_LEFT1=6,6,10,10\nDOWN_ARROW_LEFT1=26,6,10,10\n"
+    "UP_ARROW_RIGHT1=46,6,10,10\nDOWN_ARROW_RIGHT1=66,6,10,10\n";
+const QColor kArrowTiles[4] = {Qt::green, Qt::cyan, Qt::magenta, Qt::yellow};
 
 constexpr int kKeyA = 1058;
-constexpr int kDecorationFlip = 1130;
+constexpr int kRightCtrl = 1089;
+constexpr int kBankIndicator = 1128;
+constexpr int kFlipBracket = 1129;
+constexpr int kFlipLeft = 1130;
+constexpr int kFlipRight = 1131;
+constexpr int kLeftArrow = 1132;
+constexpr int kRightArrow = 1133;
+constexpr int kF1 = 1010;
+constexpr int kD1 = 1016;
+
+// The colour in the middle of what the button draws.
+QColor Shown(QWidget& button) {
+    const QImage picture = button.grab().toImage();
+    return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+}
+
+// JPEG keeps flat colours close, not exact.
+bool Near(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
+           std::abs(a.blue() - b.blue()) < 24;
+}
 
 class WindowPartsTest : public QObject {
     Q_OBJECT
@@ -32,6 +64,8 @@ class WindowPartsTest : public QObject {
   private:
     QTemporaryDir folder_;
     MainSurfaces surfaces_;
+    int settingsFiles_ = 0;
+    std::unique_ptr<SettingsStore> settings_;  // a fresh store for every test
 
     std::string Folder() const { return folder_.path().toStdString() + "/"; }
 
@@ -44,16 +78,32 @@ class WindowPartsTest : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(folder_.isValid());
-        for (QPixmap* surface :
-             {&surfaces_.normal, &surfaces_.over, &surfaces_.down, &surfaces_.disabled}) {
+        const std::pair<QPixmap*, QColor> pictures[] = {{&surfaces_.normal, Qt::gray},
+                                                        {&surfaces_.over, QColor(255, 130, 0)},
+                                                        {&surfaces_.down, Qt::red},
+                                                        {&surfaces_.disabled, Qt::blue}};
+        for (const auto& [surface, color] : pictures) {
             *surface = QPixmap(400, 300);
-            surface->fill(Qt::gray);
+            surface->fill(color);
         }
+        QImage arrows(80, 20, QImage::Format_RGB32);
+        for (int tile = 0; tile < 4; ++tile) {
+            for (int y = 0; y < 20; ++y) {
+                for (int x = 0; x < 20; ++x)
+                    arrows.setPixelColor(tile * 20 + x, y, kArrowTiles[tile]);
+            }
+        }
+        QVERIFY(arrows.save(folder_.filePath("Arrow.jpg"), "JPG", 100));
+    }
+
+    void init() {
+        settings_ = std::make_unique<SettingsStore>(Folder() + "settings" +
+                                                    std::to_string(++settingsFiles_) + ".ini");
     }
 
     void thePictureIsPlacedFromTheLayoutWithG6ToG9Disabled() {
         QWidget window;
-        KeyboardPicture picture(window);
+        KeyboardPicture picture(window, *settings_);
         picture.Place(Layout(), surfaces_);
         CPngButton* a = picture.Button(kKeyA);
         QVERIFY(a != nullptr);
@@ -73,6 +123,10 @@ class WindowPartsTest : public QObject {
         for (const KeyButton& row : KeyButtonTable()) {
             QVERIFY(picture.Button(row.controlId) != nullptr);
         }
+        for (int id = kD1; id < kD1 + 6; ++id) {
+            QVERIFY2(picture.Button(id)->isHidden(), "D1-D6 have no place in the skin");
+        }
+        QVERIFY(picture.Button(kLeftArrow) != nullptr && picture.Button(kRightArrow) != nullptr);
         QVERIFY2(picture.Button(control::kApply) == nullptr, "the window's own buttons stay");
     }
 
@@ -90,7 +144,7 @@ class WindowPartsTest : public QObject {
             {Mode::Assign, kFnControlId, kDropped},  // Fn has no assignment
             {Mode::Assign, GKeyControlId(6), kDropped},
             {Mode::Assign, GKeyControlId(9), kDropped},
-            {Mode::Assign, kDecorationFlip, kNotTaken},
+            {Mode::Assign, kBankIndicator, kNotTaken},
             {Mode::Assign, control::kApply, kNotTaken},
             {Mode::Paint, kKeyA, kPaint},
             {Mode::Paint, kFnControlId, kPaint},
@@ -99,7 +153,7 @@ class WindowPartsTest : public QObject {
             {Mode::Paint, control::kApply, kNotTaken},
         };
         QWidget window;
-        KeyboardPicture picture(window);
+        KeyboardPicture picture(window, *settings_);
         picture.Place(Layout(), surfaces_);
         for (const Case& c : cases) {
             const QByteArray what = QByteArray::number(c.id) + " in mode " +
@@ -120,7 +174,7 @@ class WindowPartsTest : public QObject {
 
     void aClickOnAButtonIsReportedAsItsKey() {
         QWidget window;
-        KeyboardPicture picture(window);
+        KeyboardPicture picture(window, *settings_);
         picture.Place(Layout(), surfaces_);
         QSignalSpy assigned(&picture, &KeyboardPicture::KeyClicked);
         picture.Button(kKeyA)->click();
@@ -131,7 +185,7 @@ class WindowPartsTest : public QObject {
 
     void assignmentsShowAsLookAndTooltip() {
         QWidget window;
-        KeyboardPicture picture(window);
+        KeyboardPicture picture(window, *settings_);
         picture.Place(Layout(), surfaces_);
         AssignmentView& view = picture;
         view.ShowAssignment(kKeyA, {"A: macro 1", true});
@@ -145,7 +199,7 @@ class WindowPartsTest : public QObject {
 
     void theGKeyLooksFollowTheirRecords() {
         QWidget window;
-        KeyboardPicture picture(window);
+        KeyboardPicture picture(window, *settings_);
         picture.Place(Layout(), surfaces_);
         std::vector<KeyAssignment> layer(kLayerRecordCount);
         layer[256].type = AssignMacro;   // G1
@@ -159,6 +213,157 @@ class WindowPartsTest : public QObject {
                      QByteArray::number(n));
         }
         QVERIFY(!picture.Button(kKeyA)->Selected());
+    }
+
+    void theTopRowFollowsTheStoredVariantAndFlipsBothWays() {
+        struct Case {
+            std::optional<SettingValue> stored;
+            bool functionKeys;  // F1-F4 rather than D1-D6
+            const char* storedByFlip;
+        };
+        const Case cases[] = {
+            {std::nullopt, true, "1"},      {std::string("0"), true, "1"},
+            {std::string("1"), false, "0"}, {std::string("5"), false, "0"},  // any number but 0
+            {std::string("x"), true, "1"},  // no number at all reads as 0
+            {std::uint32_t{1}, false, "0"},
+        };
+        for (const Case& c : cases) {
+            init();
+            if (const auto* text = c.stored ? std::get_if<std::string>(&*c.stored) : nullptr) {
+                settings_->WriteString(kProfileStoreKey, "Flip", *text);
+            } else if (c.stored) {
+                settings_->WriteDword(kProfileStoreKey, "Flip", std::get<std::uint32_t>(*c.stored));
+            }
+            QWidget window;
+            KeyboardPicture picture(window, *settings_);
+            picture.Place(Layout(), surfaces_);
+            const auto shows = [&](bool functionKeys) {
+                bool ok =
+                    Near(Shown(*picture.Button(kLeftArrow)), kArrowTiles[functionKeys ? 1 : 0]) &&
+                    Near(Shown(*picture.Button(kRightArrow)), kArrowTiles[functionKeys ? 3 : 2]);
+                for (int i = 0; i < 4; ++i)
+                    ok = ok && picture.Button(kF1 + i)->isEnabled() == functionKeys;
+                for (int i = 0; i < 6; ++i)
+                    ok = ok && picture.Button(kD1 + i)->isEnabled() == !functionKeys;
+                return ok;
+            };
+            const QByteArray what = QByteArray("stored by flip ") + c.storedByFlip;
+            QVERIFY2(shows(c.functionKeys), what);
+            QVERIFY(picture.OfferCommand(kFlipLeft));
+            QVERIFY2(settings_->ReadString(kProfileStoreKey, "Flip") == c.storedByFlip, what);
+            QVERIFY2(shows(!c.functionKeys), what);
+            QVERIFY(picture.OfferCommand(kFlipRight));
+            QVERIFY2(shows(c.functionKeys), what);
+        }
+    }
+
+    void theBracketShowsItsNormalPictureUnlessSelected() {
+        QWidget window;
+        KeyboardPicture picture(window, *settings_);
+        picture.Place(Layout(), surfaces_);
+        CPngButton& bracket = *picture.Button(kFlipBracket);
+        bracket.setDown(true);
+        QCOMPARE(Shown(bracket), QColor(Qt::gray));
+        bracket.setDown(false);
+        bracket.SetSelected(true);
+        QCOMPARE(Shown(bracket), QColor(Qt::blue));
+    }
+
+    void aClickAsksForTheButtonsKey() {
+        struct Case {
+            KeyboardPicture::Mode mode;
+            int id;
+            int record;
+            bool macroOnly;
+        };
+        using Mode = KeyboardPicture::Mode;
+        const Case cases[] = {
+            {Mode::Assign, kKeyA, 0x1E, false},
+            {Mode::Assign, kRightCtrl, 0x9D, false},
+            {Mode::Assign, GKeyControlId(1), 256, false},
+            {Mode::Paint, GKeyControlId(1), 256, false},
+            {Mode::Assign, control::kMacro, 264, true},  // the macro button stands for G9
+            {Mode::Paint, control::kMacro, 264, true},
+        };
+        QWidget window;
+        KeyboardPicture picture(window, *settings_);
+        const CIniFile layout = Layout();
+        picture.Place(layout, surfaces_);
+        CPngButton macro(&window);
+        PlaceMainButton(macro, layout, {control::kMacro, "FUNC_MACRO", ControlKind::SkinButton},
+                        surfaces_);
+        QVERIFY2(!picture.OfferCommand(control::kMacro), "not the picture's until it knows it");
+        picture.SetMacroButton(&macro);
+        for (const Case& c : cases) {
+            picture.SetMode(c.mode);
+            QSignalSpy asked(&picture, &KeyboardPicture::KeyClicked);
+            QVERIFY(picture.OfferCommand(c.id));
+            QCOMPARE(asked.count(), 1);
+            QCOMPARE(asked.front().at(0).toInt(), c.id);
+            QCOMPARE(asked.front().at(1).toInt(), c.record);
+            QCOMPARE(asked.front().at(2).toBool(), c.macroOnly);
+        }
+        for (Mode mode : {Mode::Assign, Mode::Paint}) {
+            picture.SetMode(mode);
+            QSignalSpy asked(&picture, &KeyboardPicture::KeyClicked);
+            QSignalSpy painted(&picture, &KeyboardPicture::KeyPainted);
+            for (int n = 6; n <= 9; ++n) {
+                QVERIFY(picture.OfferCommand(GKeyControlId(n)));
+                picture.Button(GKeyControlId(n))->click();
+            }
+            QCOMPARE(asked.count() + painted.count(), 0);
+        }
+    }
+
+    void fnAndTheAlternativeTopRowAreOnlyPainted() {
+        QWidget window;
+        KeyboardPicture picture(window, *settings_);
+        picture.Place(Layout(), surfaces_);
+        picture.FlipTopRow();  // D1-D6 take clicks
+        QSignalSpy asked(&picture, &KeyboardPicture::KeyClicked);
+        QSignalSpy painted(&picture, &KeyboardPicture::KeyPainted);
+        for (int id : {kFnControlId, kD1, kD1 + 5})
+            QVERIFY(picture.OfferCommand(id));
+        QCOMPARE(asked.count() + painted.count(), 0);
+        picture.SetMode(KeyboardPicture::Mode::Paint);
+        QVERIFY(picture.OfferCommand(kD1 + 5));
+        QCOMPARE(painted.count(), 1);
+        QCOMPARE(painted.front().front().toInt(), kD1 + 5);
+    }
+
+    void anAskingButtonLooksHoveredUntilItsLooksAreRestored() {
+        const QColor normal = Qt::gray, over(255, 130, 0), down = Qt::red, disabled = Qt::blue;
+        QWidget window;
+        KeyboardPicture picture(window, *settings_);
+        const CIniFile layout = Layout();
+        picture.Place(layout, surfaces_);
+        CPngButton& a = *picture.Button(kKeyA);
+        QCOMPARE(Shown(a), normal);
+        QVERIFY(picture.OfferCommand(kKeyA));
+        QCOMPARE(Shown(a), over);
+        a.setDown(true);
+        QCOMPARE(Shown(a), down);
+        a.setDown(false);
+        picture.ShowAssignment(kKeyA, {"A: macro 1", true});  // the dialog's OK
+        QCOMPARE(Shown(a), over);
+        a.setEnabled(false);
+        QCOMPARE(Shown(a), normal);
+        a.setEnabled(true);
+        picture.RestoreLooks(kKeyA);
+        QCOMPARE(Shown(a), disabled);  // assigned keys show the disabled picture
+        picture.ShowAssignment(kKeyA, {"A", false});
+        QCOMPARE(Shown(a), normal);
+
+        CPngButton macro(&window);
+        PlaceMainButton(macro, layout, {control::kMacro, "FUNC_MACRO", ControlKind::SkinButton},
+                        surfaces_);
+        picture.SetMacroButton(&macro);
+        QVERIFY(picture.OfferCommand(control::kMacro));
+        QCOMPARE(Shown(macro), over);
+        picture.RestoreLooks(control::kMacro);
+        QCOMPARE(Shown(macro), normal);
+        macro.SetSelected(true);
+        QCOMPARE(Shown(macro), down);  // the window's own buttons show pressed when selected
     }
 
     void theLightingPanelIsPlacedHiddenAndLabelled() {
