@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <optional>
 
-#include "cli/cli_words.h"
 #include "cli/commands.h"
 #include "model/archive_file.h"
 #include "model/key_conversions.h"
 #include "model/key_map_writer.h"
 #include "model/key_table.h"
+#include "model/key_words.h"
 #include "platform/ini_document.h"
 
 namespace tarnix {

@@ -3,10 +3,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "cli/cli_words.h"
 #include "cli/commands.h"
 #include "lighting/lighting_change.h"
 #include "lighting/lighting_record.h"
+#include "model/key_words.h"
 
 namespace tarnix {
 namespace {

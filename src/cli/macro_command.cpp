@@ -2,13 +2,12 @@
 #include <charconv>
 #include <cstdio>
 
-#include "cli/cli_words.h"
 #include "cli/commands.h"
-#include "cli/macro_text.h"
 #include "model/archive_file.h"
 #include "model/key_map_writer.h"
+#include "model/key_words.h"
 #include "model/macro_store.h"
-#include "platform/file_io.h"
+#include "model/macro_text.h"
 #include "platform/text_encoding.h"
 
 namespace tarnix {
@@ -16,7 +15,6 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: tarnixctl macro list | export ID FILE | import FILE [--replace ID]\n";
-constexpr std::size_t kMaxMacroTextBytes = 1024 * 1024;
 
 const MacroRecord* FindMacro(const MacroList& macros, int id) {
     for (const MacroRecord& macro : macros) {
@@ -38,7 +36,7 @@ int Export(const MacroList& macros, std::string_view idWord, std::string_view fi
     const MacroRecord* macro = id ? FindMacro(macros, *id) : nullptr;
     if (macro == nullptr)
         return UsageError("the keyboard has no macro '" + std::string(idWord) + "'", kUsage);
-    if (!WriteFileAtomically(std::string(file), FormatMacroText(*macro))) {
+    if (!WriteMacroTextFile(std::string(file), *macro)) {
         std::fprintf(stderr, "tarnixctl: cannot write %.*s\n", static_cast<int>(file.size()),
                      file.data());
         return kExitFailed;
@@ -55,17 +53,13 @@ std::uint16_t FreeId(const MacroList& macros) {
 }
 
 int Import(CliEnvironment& environment, std::string_view file, std::optional<int> replace) {
-    const FileRead text = ReadFileBounded(std::string(file), kMaxMacroTextBytes);
-    if (text.status != FileRead::Status::Ok) {
-        std::fprintf(stderr, "tarnixctl: cannot read %.*s\n", static_cast<int>(file.size()),
-                     file.data());
-        return kExitFailed;
-    }
     MacroTextError error;
-    std::optional<MacroRecord> imported = ParseMacroText(text.bytes, environment.language, error);
+    std::optional<MacroRecord> imported =
+        ReadMacroTextFile(std::string(file), environment.language, error);
     if (!imported) {
-        std::fprintf(stderr, "tarnixctl: %.*s line %d: %s\n", static_cast<int>(file.size()),
-                     file.data(), error.line, error.reason.c_str());
+        const std::string where = error.line > 0 ? " line " + std::to_string(error.line) : "";
+        std::fprintf(stderr, "tarnixctl: %.*s%s: %s\n", static_cast<int>(file.size()),
+                     file.data(), where.c_str(), error.reason.c_str());
         return kExitFailed;
     }
     if (!environment.Connect()) return kExitNoKeyboard;

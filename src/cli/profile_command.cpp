@@ -1,8 +1,8 @@
 #include <charconv>
 #include <cstdio>
 
-#include "cli/cli_words.h"
 #include "cli/commands.h"
+#include "model/key_words.h"
 
 namespace tarnix {
 

@@ -1,5 +1,6 @@
-#include "cli/cli_words.h"
+#include "model/key_words.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "model/key_table.h"
@@ -24,6 +25,18 @@ std::optional<int> NumberIn(std::string_view word, int low, int high) {
     return value;
 }
 
+long long LeadingNumber(std::string_view text) {
+    std::size_t at = text.find_first_not_of(" \t");
+    if (at == std::string_view::npos) return 0;
+    const bool negative = text[at] == '-';
+    if (text[at] == '-' || text[at] == '+') ++at;
+    long long value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        value = std::min(value * 10 + (text[at] - '0'), kLeadingNumberLimit);
+    }
+    return negative ? -value : value;
+}
+
 std::string KeyCodeName(KeyCode key) {
     const std::string_view languageKey = KeySlotOf(key).languageKey;
     if (languageKey.empty()) return std::to_string(key);
@@ -43,11 +56,17 @@ std::optional<KeyCode> KeyNamed(std::string_view word, const TextLookup& texts) 
             return key;
         }
     }
-    if (const std::optional<int> code = NumberIn(word, 1, 0x1FF)) {
-        const auto key = static_cast<KeyCode>(*code);
-        if (!KeySlotOf(key).languageKey.empty() || key == kF13) return key;
+    if (const std::optional<KeyCode> key = KeyCodeNumber(word)) {
+        if (!KeySlotOf(*key).languageKey.empty() || *key == kF13) return key;
     }
     return std::nullopt;
+}
+
+std::optional<KeyCode> KeyCodeNumber(std::string_view word) {
+    const std::optional<int> code = NumberIn(word, 1, 0x17F);
+    // 0x80-0xFF would stand for the slots of 0x100-0x17F: they are no KeyCodes.
+    if (!code || (*code >= 0x80 && *code < 0x100)) return std::nullopt;
+    return static_cast<KeyCode>(*code);
 }
 
 }  // namespace tarnix

@@ -1,0 +1,69 @@
+#include "model/macro_recorder.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "model/key_conversions.h"
+#include "model/key_words.h"
+
+namespace tarnix {
+namespace {
+
+constexpr KeyCode kLeftWindows = 347;
+constexpr KeyCode kRightWindows = 348;
+constexpr std::uint16_t kPress = 0;
+constexpr std::uint16_t kRelease = 1;
+constexpr std::chrono::milliseconds kFixedDelay{50};
+// The press added before a release-only key's release.
+constexpr std::chrono::milliseconds kAddedPressDelay{2};
+
+bool IsWindowsKey(KeyCode code) {
+    return code == kLeftWindows || code == kRightWindows;
+}
+
+}  // namespace
+
+RecordDelayMode DelayModeFromStored(std::string_view stored) {
+    return LeadingNumber(stored) == 1 ? RecordDelayMode::Measured : RecordDelayMode::Fixed;
+}
+
+MacroRecorder::MacroRecorder(MacroActionList& steps, RecordDelayMode mode,
+                             std::chrono::milliseconds start)
+    : steps_(steps), mode_(mode), lastTick_(start) {}
+
+bool MacroRecorder::OnKeystroke(KeyCode code, bool released, bool autoRepeat,
+                                std::chrono::milliseconds tick) {
+    // The Windows keys never reach an application's own key handling, so they follow their own
+    // rule: a press of the Windows key that is already down is a repeat, and any release ends
+    // that.
+    bool windowsRepeat = false;
+    if (released) {
+        lastWindowsKey_ = kNoKey;
+    } else {
+        windowsRepeat = code == lastWindowsKey_;
+        if (IsWindowsKey(code)) lastWindowsKey_ = code;
+    }
+    if (IsWindowsKey(code)) {
+        if (!windowsRepeat && !autoRepeat) Record(code, released ? kRelease : kPress, tick);
+        return true;
+    }
+    if (code == kNoKey || IsMediaKey(code)) return false;
+    if (!autoRepeat) Record(code, released ? kRelease : kPress, tick);
+    return true;
+}
+
+void MacroRecorder::Record(KeyCode code, std::uint16_t direction, std::chrono::milliseconds tick) {
+    if (IsReleaseOnlyKey(code)) {
+        steps_.Insert({DelayOf(kAddedPressDelay), code, kPress}, true, false);
+    }
+    steps_.Insert({DelayOf(tick - lastTick_), code, direction}, true, false);
+    lastTick_ = tick;
+}
+
+std::uint32_t MacroRecorder::DelayOf(std::chrono::milliseconds pause) const {
+    if (mode_ == RecordDelayMode::Fixed) pause = kFixedDelay;
+    return static_cast<std::uint32_t>(std::clamp<std::chrono::milliseconds::rep>(
+        pause.count(), 0, std::numeric_limits<std::uint32_t>::max()));
+}
+
+}  // namespace tarnix
