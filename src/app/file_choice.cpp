@@ -10,24 +10,33 @@ QString ArchiveFilter() {
     return QStringLiteral("(*.fwc) (*.fwc);;(*.*) (*)");
 }
 
-}  // namespace
-
-FileChoice FileChoice::ArchiveDialogs() {
+// Save and open dialogs for files of `filter` whose names end in `suffix`.
+FileChoice FileDialogs(const QString& filter, const QString& suffix) {
     return {
-        [](QWidget* parent, const QString& initial) {
-            QFileDialog dialog(parent, QString(), initial, ArchiveFilter());
+        [filter, suffix](QWidget* parent, const QString& initial) {
+            QFileDialog dialog(parent, QString(), initial, filter);
             dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setDefaultSuffix(QStringLiteral("fwc"));
+            dialog.setDefaultSuffix(suffix);
             return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
         },
-        [](QWidget* parent, const QString& initial) {
-            QFileDialog dialog(parent, QString(), initial, ArchiveFilter());
+        [filter, suffix](QWidget* parent, const QString& initial) {
+            QFileDialog dialog(parent, QString(), initial, filter);
             dialog.setAcceptMode(QFileDialog::AcceptOpen);
             dialog.setFileMode(QFileDialog::ExistingFile);
-            dialog.setDefaultSuffix(QStringLiteral("fwc"));
+            dialog.setDefaultSuffix(suffix);
             return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
         },
     };
+}
+
+}  // namespace
+
+FileChoice FileChoice::ArchiveDialogs() {
+    return FileDialogs(ArchiveFilter(), QStringLiteral("fwc"));
+}
+
+FileChoice FileChoice::MacroDialogs() {
+    return FileDialogs(QStringLiteral("(*.txt) (*.txt);;(*.*) (*)"), QStringLiteral("txt"));
 }
 
 FileChoice FileChoice::UpdaterDialogs() {

@@ -17,6 +17,8 @@ struct FileChoice {
     static FileChoice ArchiveDialogs();
     // Updater programs (any executable file) through the desktop's file dialogs.
     static FileChoice UpdaterDialogs();
+    // One macro as text (*.txt) through the desktop's file dialogs.
+    static FileChoice MacroDialogs();
 };
 
 }  // namespace tarnix

@@ -62,7 +62,23 @@ void KeyboardSession::SetPendingChanges(bool pending) {
 
 bool KeyboardSession::DiscardChanges() {
     SetPendingChanges(false);
+    history_.Clear();
     return ReloadWorkingArchive(store_, files_);
+}
+
+void KeyboardSession::RecordEdit() {
+    std::lock_guard lock(store_.ConfigLock());
+    history_.Record(store_.Config());
+}
+
+bool KeyboardSession::UndoEdit() {
+    std::lock_guard lock(store_.ConfigLock());
+    return history_.Undo(store_.Config());
+}
+
+bool KeyboardSession::RedoEdit() {
+    std::lock_guard lock(store_.ConfigLock());
+    return history_.Redo(store_.Config());
 }
 
 void KeyboardSession::Load(std::function<void()> then) {
@@ -74,6 +90,7 @@ void KeyboardSession::Load(std::function<void()> then) {
         },
         [this, then = std::move(then)](bool read) {
             --loadsQueued_;
+            history_.Clear();  // the configuration was replaced
             if (callbacks_.loaded) callbacks_.loaded(read);
             if (then) then();
         });
@@ -86,8 +103,11 @@ bool KeyboardSession::Apply(std::function<void()> then) {
     Run([this] { return WriteChanges(); },
         [this, changesWritten, then = std::move(then)](bool written) {
             writing_ = false;
-            // Changes made while the write ran stay pending.
-            if (written && changeCount_ == changesWritten) SetPendingChanges(false);
+            // Changes made while the write ran stay pending, and can still be undone.
+            if (written && changeCount_ == changesWritten) {
+                SetPendingChanges(false);
+                history_.Clear();
+            }
             if (then) then();
         });
     return true;
@@ -110,7 +130,8 @@ void KeyboardSession::Restore(std::string path) {
             ModelServices model = DeviceModel();
             return RestoreArchive(model, path);
         },
-        [](bool) {});
+        // An archive that loaded replaced the configuration: earlier edits cannot be undone.
+        [this](bool) { history_.Clear(); });
 }
 
 bool KeyboardSession::Backup(const std::string& path) {

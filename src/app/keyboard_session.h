@@ -18,6 +18,7 @@
 #include "device/hid_keyboard_finder.h"
 #include "device/keyboard_finder.h"
 #include "lighting/profile_settings.h"
+#include "model/config_history.h"
 #include "model/config_store.h"
 #include "model/key_button_view.h"
 #include "model/keyboard_sync.h"
@@ -84,6 +85,14 @@ class KeyboardSession {
     // when the archive does not load (the configuration stays as it was).
     [[nodiscard]] bool DiscardChanges();
 
+    // Before an editor changes the key assignments or macros: the state they had is kept, so
+    // that the edit can be undone until the next Apply, discard or load.
+    void RecordEdit();
+    // Takes the last edit back, or puts the last one taken back in again; false when there is
+    // none. The caller describes the keys anew.
+    [[nodiscard]] bool UndoEdit();
+    [[nodiscard]] bool RedoEdit();
+
     // The keyboard's configuration replaces the working one; `then` runs after the window's
     // `loaded`.
     void Load(std::function<void()> then = {});
@@ -134,6 +143,7 @@ class KeyboardSession {
     KeyboardFinder& finder_;
     ConfigStore store_;
     ProfileSettingsFiles files_;
+    ConfigHistory history_;
     NamedEvents events_;
     std::unique_ptr<EventListener> listener_;
     std::unique_ptr<ConnectionMonitor> monitor_;

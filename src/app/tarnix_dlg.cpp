@@ -11,6 +11,8 @@
 
 #include "app/about_dialog.h"
 #include "app/clock_set_watch.h"
+#include "app/composite_dialog.h"
+#include "app/help_page.h"
 #include "app/main_window_controls.h"
 #include "app/profile_dialog.h"
 #include "app/update_dialog.h"
@@ -54,6 +56,11 @@ CTarnixDlg::CTarnixDlg(MainWindowServices services)
         std::make_unique<CTarnix_DlgProfile>(dialogs, services_.settings, services_.fileChoice);
     updateDialog_ = std::make_unique<CTarnix_DlgUpdate>(
         dialogs, services_.prompt, services_.updaterChoice, services_.fileChoice);
+    assignment_ = std::make_unique<Tarnix_DlgComposite>(dialogs, *this, services_.settings,
+                                                        services_.prompt, services_.macroChoice);
+    connect(&keyboard_, &KeyboardPicture::KeyClicked, this, &CTarnixDlg::EditAssignment);
+    connect(assignment_.get(), &Tarnix_DlgComposite::Closed, this,
+            [this](int controlId) { keyboard_.RestoreLooks(controlId); });
 }
 
 CTarnixDlg::~CTarnixDlg() {
@@ -212,6 +219,7 @@ std::intptr_t CTarnixDlg::HandleMessage(unsigned message, std::uintptr_t wParam,
             }
             if (profileManager_->isVisible()) profileManager_->SetTexts(static_cast<int>(lParam));
             if (updateDialog_->isVisible()) updateDialog_->SetTexts(static_cast<int>(lParam));
+            if (assignment_->isVisible()) assignment_->SetTexts(static_cast<int>(lParam));
             SetTexts(static_cast<int>(lParam));
             return 1;
         default:
@@ -344,6 +352,7 @@ void CTarnixDlg::KeyboardLost() {
     // purpose and waits for the updater.
     if (about_) about_->close();
     if (profileManager_->isVisible()) profileManager_->reject();
+    if (assignment_->isVisible()) assignment_->reject();
     for (WindowPart* part : parts_)
         part->KeyboardLost();
     if (CPngButton* first = Button(control::kProfile1)) first->setFocus();
@@ -410,6 +419,12 @@ void CTarnixDlg::ProfileButton(int profile) {
 
 bool CTarnixDlg::SwitchProfile(int profile) {
     if (profile >= 3) profile = 0;
+    // The assignment being edited belongs to the active profile.
+    if (assignment_->IsOpen()) {
+        services_.prompt.ShowMessage(services_.language.Text("PROFILE_SEELCT_PROMPT2"),
+                                     PromptButtons::Ok);
+        return false;
+    }
     // Changes that Apply is already writing need no question.
     const bool waiting =
         (session_.PendingChanges() && !session_.Writing()) || profileManager_->ApplyEnabled();
@@ -429,11 +444,8 @@ bool CTarnixDlg::SwitchProfile(int profile) {
     // After any write that Apply queued: the device thread runs its jobs in order.
     session_.ActivateProfile(profile, [this, waiting, profile] {
         if (!waiting && profileManager_->IsOpen()) profileManager_->ShowActiveProfile(profile);
-        ConfigStore& store = session_.Store();
-        {
-            std::lock_guard lock(store.ConfigLock());
-            DescribeAllButtons(store, services_.language, *this, session_.Device().activeProfile);
-        }
+        keyboard_.RedrawAssignments(session_.Store(), services_.language,
+                                    session_.Device().activeProfile);
         RebuildProfileMenu();
     });
     return true;
@@ -512,6 +524,7 @@ void CTarnixDlg::Default() {
                                      PromptButtons::YesNo,
                                      {.defaultNo = true}) == PromptAnswer::Yes) {
         ConfigStore& store = session_.Store();
+        session_.RecordEdit();
         {
             std::lock_guard lock(store.ConfigLock());
             ResetProfileKeys(store, services_.language, *this, session_.Device().activeProfile);
@@ -535,8 +548,23 @@ void CTarnixDlg::KeyboardReset() {
 }
 
 void CTarnixDlg::OpenHelp() {
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QString::fromStdString(services_.paths.helpFolder + "index.html")));
+    OpenHelpPage(services_.paths);
+}
+
+void CTarnixDlg::EditAssignment(int controlId, int recordIndex, bool macroOnly) {
+    const CPngButton* button =
+        controlId == control::kMacro ? Button(control::kMacro) : keyboard_.Button(controlId);
+    CompositeTarget target{recordIndex, controlId, macroOnly, {}};
+    if (button != nullptr) target.keyOnScreen = {button->mapToGlobal(QPoint(0, 0)), button->size()};
+    assignment_->Open(target);
+}
+
+void CTarnixDlg::TakeBackEdit(bool redo) {
+    if (assignment_->IsOpen()) return;
+    if (!(redo ? session_.RedoEdit() : session_.UndoEdit())) return;
+    keyboard_.RedrawAssignments(session_.Store(), services_.language,
+                                session_.Device().activeProfile);
+    SetPendingChanges(true);
 }
 
 void CTarnixDlg::ShowAssignment(int controlId, const ButtonDescription& description) {
@@ -548,6 +576,17 @@ void CTarnixDlg::SetPendingChanges(bool pending) {
 }
 
 void CTarnixDlg::keyPressEvent(QKeyEvent* event) {
+    // Undo and redo of the key assignments and macros edited since the last Apply.
+    const QKeyCombination pressed = event->keyCombination();
+    if (event->matches(QKeySequence::Undo)) {
+        TakeBackEdit(false);
+        return;
+    }
+    if (event->matches(QKeySequence::Redo) ||
+        pressed == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z)) {
+        TakeBackEdit(true);
+        return;
+    }
     // Neither Enter nor Escape closes or hides the window.
     switch (event->key()) {
         case Qt::Key_F1:

@@ -50,11 +50,13 @@ struct MainWindowServices {
     bool startQuietly = false;
     FileChoice fileChoice = FileChoice::ArchiveDialogs();
     FileChoice updaterChoice = FileChoice::UpdaterDialogs();
+    FileChoice macroChoice = FileChoice::MacroDialogs();
     // Ends the program at once when the user declines a needed firmware update.
     std::function<void()> endProgram = [] { std::exit(0); };
 };
 
 class ClockSetWatch;
+class Tarnix_DlgComposite;
 class CTarnix_DlgProfile;
 class CTarnix_DlgUpdate;
 
@@ -80,6 +82,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     CTrayIcon& Tray() { return tray_.Icon(); }
     CTarnix_DlgProfile& ProfileManager() { return *profileManager_; }
     CTarnix_DlgUpdate& UpdateDialog() { return *updateDialog_; }
+    Tarnix_DlgComposite& AssignmentDialog() { return *assignment_; }
     QComboBox& LanguageList() { return *languages_; }
     // The About box while it is open.
     QDialog* About() const { return about_; }
@@ -130,6 +133,10 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     void RefreshGKeyLooks();
     void Default();
     void KeyboardReset();
+    // Opens the key assignment dialog for the key the picture (or the macro button) asked for.
+    void EditAssignment(int controlId, int recordIndex, bool macroOnly);
+    // Undoes (or redoes) the last edit of the assignments and macros since Apply.
+    void TakeBackEdit(bool redo);
 
     MainWindowServices services_;
     QtWindowSink sink_;
@@ -137,6 +144,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     KeyboardSession session_;
     std::unique_ptr<CTarnix_DlgProfile> profileManager_;
     std::unique_ptr<CTarnix_DlgUpdate> updateDialog_;
+    std::unique_ptr<Tarnix_DlgComposite> assignment_;
     QPointer<QDialog> about_;
     QString webLink_;  // SCREEN/Link of the layout file
     ClockSetWatch* clock_ = nullptr;

@@ -95,6 +95,21 @@ void ResetProfileKeys(ConfigStore& store, const TextLookup& texts, KeyButtonView
     view.SetPendingChanges(true);
 }
 
+void StoreKeyAssignment(ConfigStore& store, const TextLookup& texts, KeyButtonView& view,
+                        int profile, int index, const KeyAssignment& record) {
+    if (index < 0 || index >= kLayerRecordCount) return;
+    {
+        std::lock_guard lock(store.ConfigLock());
+        const std::size_t position =
+            static_cast<std::size_t>(LayerIndexOf(profile)) * kLayerRecordCount +
+            static_cast<std::size_t>(index);
+        store.Config().texts[position] = TextSlot{};
+        store.Config().Table()[position] = record;
+    }
+    DescribeAllButtons(store, texts, view, profile);
+    view.SetPendingChanges(true);
+}
+
 void ClearKeyDescription(const TextLookup& texts, KeyButtonView& view, int index) {
     const KeyAssignment unassigned{};
     if (index >= kGKeyFirstRecord && index < kGKeyFirstRecord + kGKeyButtonCount) {

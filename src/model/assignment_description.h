@@ -29,6 +29,11 @@ void DescribeAllButtons(ConfigStore& store, const TextLookup& texts, KeyButtonVi
 void ResetProfileKeys(ConfigStore& store, const TextLookup& texts, KeyButtonView& view,
                       int profile);
 
+// An editor's record for the key of record index `index` in the profile's layer: the text the
+// record held is released, the record written, every button described anew, and Apply enabled.
+void StoreKeyAssignment(ConfigStore& store, const TextLookup& texts, KeyButtonView& view,
+                        int profile, int index, const KeyAssignment& record);
+
 // Gives the button of record index `index` (G-key or key) the look of an unassigned key.
 void ClearKeyDescription(const TextLookup& texts, KeyButtonView& view, int index);
 

@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/composite_dialog.h"
 #include "app/main_window_controls.h"
 #include "app/profile_dialog.h"
 #include "app/qt_prompt.h"
@@ -35,8 +36,12 @@
 #include "recording_prompt.h"
 #include "support/in_process_simulator.h"
 #include "ui/skin/skin_keys.h"
+#include "window_fixture.h"
 
 namespace tarnix {
+
+using testing::ColourOf;
+using testing::kTrayColours;
 
 // Stands in for the desktop's "open" of local files, so that a test sees what would be opened.
 class OpenedFiles : public QObject {
@@ -73,112 +78,10 @@ constexpr std::pair<int, const char*> kLightingLabels[] = {
     {1166, "Speed"},  {1151, "Color"}, {1154, "Color"}, {1159, "Color"},
     {1161, "JColor"}, {1173, "DC"},    {1176, "DC"},    {1163, "Tool"}};
 
-// The colour of each tray picture in the test skin.
-constexpr std::pair<int, QRgb> kTrayColours[] = {{kIconAbsent, qRgb(200, 0, 0)},
-                                                 {kIconPresent, qRgb(0, 200, 0)}};
-
-QRgb ColourOf(const QIcon& icon) {
-    return icon.pixmap(QSize(16, 16)).toImage().pixel(8, 8);
-}
-
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, protected testing::WindowFixture {
     Q_OBJECT
 
-  private:
-    QTemporaryDir folder_;
-    QString chosen_;  // what the file dialogs answer
-    std::string Folder() const { return folder_.path().toStdString() + "/"; }
-
-    void WriteSkin() const {
-        std::filesystem::create_directories(Folder() + "program/Skins");
-        std::ofstream(Folder() + "program/Skins/Main.ini")
-            << "[SCREEN]\nMain=main_bg.bmp\n[BUTTONINFO]\n"
-               "CONTROL2_APPLY=10,10,60,20\nFUNC_PROFILE1=10,40,60,20\nFUNC_PROFILE2=80,40,60,20\n"
-               "FUNC_PROFILE3=150,40,60,20\nKEY_01E=10,80,30,30\nCONTROL_JDTStatic=200,10,20,20\n";
-        int shade = 40;
-        std::ofstream(Folder() + "program/Skins/Profile.ini")
-            << "[SCREEN]\nMain=profile_bg.bmp\n[BUTTONINFO]\nCONTROL_OK=10,150,60,20\n"
-               "CONTROL_CANCEL=80,150,60,20\nFUNC_ADD=10,10,60,20\nFUNC_LOAD=80,10,60,20\n"
-               "FUNC_DELETE=150,10,60,20\nCONTROL2_APPLY=220,10,60,20\n"
-               "PROGRAM_LIST=10,40,300,100\n";
-        std::ofstream(Folder() + "program/Skins/UpdateDlg.ini")
-            << "[SCREEN]\nMain=profile_bg.bmp\n[BUTTONINFO]\nCONTROL_UPButton=10,10,60,20\n"
-               "CONTROL_CUPButton=80,10,60,20\nCONTROL_OPENButton=150,10,60,20\n"
-               "CONTROL_BACKUPButton=220,10,60,20\nCONTROL_UPStatic=10,40,200,20\n";
-        for (const char* name :
-             {"main_bg.bmp", "main_normal.jpg", "main_over.jpg", "main_down.jpg",
-              "main_disable.jpg", "profile_bg.bmp", "Profile_normal.jpg", "Profile_over.jpg",
-              "Profile_down.jpg", "update_normal.jpg", "update_over.jpg"}) {
-            QImage picture(320, 200, QImage::Format_RGB32);
-            picture.fill(qRgb(shade, shade, shade + 20));
-            shade += 30;
-            QVERIFY(picture.save(QString::fromStdString(Folder() + "program/Skins/" + name)));
-        }
-        // The tray pictures, each of one colour so that a test can tell which one shows.
-        for (const auto& [icon, colour] : kTrayColours) {
-            QImage picture(16, 16, QImage::Format_RGB32);
-            picture.fill(colour);
-            QVERIFY(picture.save(
-                QString::fromStdString(Folder() + "program/Skins/" + TrayIconFile(icon))));
-        }
-        for (const char* language : {"Lang0409.ini", "Lang0407.ini"}) {
-            std::filesystem::copy_file(std::string(TARNIX_DATA_DIR) + "/" + language,
-                                       Folder() + "program/" + language,
-                                       std::filesystem::copy_options::overwrite_existing);
-        }
-    }
-
-    struct Program {
-        explicit Program(const std::string& folder)
-            : paths(AppPaths::ForProgramFolder(folder + "program/", "tarnix")),
-              settings(folder + "settings.ini"),
-              language(folder + "program/", settings, [] { return std::uint16_t{1033}; }) {}
-        AppPaths paths;
-        SettingsStore settings;
-        Language language;
-        testing::RecordingPrompt prompt{PromptAnswer::Ok};
-        QtPrompt realPrompt;  // the program's own message boxes, where a test needs them
-        std::unique_ptr<CTarnixDlg> window;
-    };
-
-    bool ended_ = false;
-    bool realPrompt_ = false;  // Start gives the window the program's own message boxes  // the
-                               // program asked to end at once
-
-    // `dataName` names the per-user data folder; `beforeInit` sees the window before it
-    // initialises.
-    std::unique_ptr<Program> Start(testing::InProcessSimulator& sim, bool quietly,
-                                   const std::string& dataName = "data",
-                                   const std::function<void(CTarnixDlg&)>& beforeInit = {}) {
-        auto program = std::make_unique<Program>(Folder());
-        UserPrompt& prompt = realPrompt_ ? static_cast<UserPrompt&>(program->realPrompt)
-                                         : static_cast<UserPrompt&>(program->prompt);
-        MainWindowServices services{program->paths,
-                                    program->settings,
-                                    program->language,
-                                    prompt,
-                                    {sim.NoNodes(), &sim.Keyboard(), &sim.Finder()},
-                                    Folder() + dataName + "/",
-                                    quietly};
-        services.fileChoice = {[this](QWidget*, const QString&) { return chosen_; },
-                               [this](QWidget*, const QString&) { return chosen_; }};
-        services.updaterChoice = services.fileChoice;
-        services.endProgram = [this] { ended_ = true; };
-        program->window = std::make_unique<CTarnixDlg>(services);
-        if (beforeInit) beforeInit(*program->window);
-        if (!program->window->OnInitDialog()) return nullptr;
-        return program;
-    }
-
   private slots:
-    // A skin failure ends the program with exit code 0, which would look like a passed test.
-    static void AbortOnSkinFailure() {
-        CBaseDialog::SetSkinFailureHandler([](const std::string& file) {
-            std::fprintf(stderr, "unexpected skin failure: %s\n", file.c_str());
-            std::abort();
-        });
-    }
-
     void initTestCase() {
         AbortOnSkinFailure();
         qputenv("XDG_RUNTIME_DIR", folder_.path().toUtf8());
@@ -276,6 +179,14 @@ class MainWindowTest : public QObject {
         CTarnixDlg& window = *program->window;
         constexpr int kKeyA = 1058;
         QSignalSpy clicked(&window.Keyboard(), &KeyboardPicture::KeyClicked);
+        // Each click opens the key assignment dialog, which the test then cancels.
+        Tarnix_DlgComposite& dialog = window.AssignmentDialog();
+        QSignalSpy closed(&dialog, &Tarnix_DlgComposite::Closed);
+        QTimer cancel;
+        connect(&cancel, &QTimer::timeout, &dialog, [&dialog] {
+            if (dialog.isVisible()) dialog.HandleCommand(Tarnix_DlgComposite::kCancel);
+        });
+        cancel.start(20);
         window.HandleCommand(kKeyA);
         window.HandleCommand(GKeyControlId(6));  // never takes clicks
         window.HandleCommand(GKeyControlId(1));  // the test skin hides it, which disables it
@@ -283,6 +194,8 @@ class MainWindowTest : public QObject {
         QCOMPARE(clicked.count(), 2);
         QCOMPARE(clicked.at(0).front().toInt(), kKeyA);
         QCOMPARE(clicked.at(1).front().toInt(), kKeyA);
+        QCOMPARE(closed.count(), 2);
+        QCOMPARE(closed.at(0).front().toInt(), kKeyA);
     }
 
     void enterAndEscapeDoNotCloseTheWindow() {
@@ -341,21 +254,6 @@ class MainWindowTest : public QObject {
         QVERIFY(!window.isVisible());
     }
 
-    // Waits until the keyboard was found and its configuration loaded.
-    static bool Loaded(Program& program) {
-        return QTest::qWaitFor([&] { return program.window->Session().Device().present; }) &&
-               QTest::qWaitFor(
-                   [&] { return program.window->Button(control::kProfile1)->Selected(); });
-    }
-    static std::vector<int> Commands(const testing::InProcessSimulator& sim) {
-        std::vector<int> commands;
-        for (const std::string& line : sim.Requests())
-            commands.push_back(std::stoi(line.substr(6, 2), nullptr, 16));
-        return commands;
-    }
-    static bool Has(const std::vector<int>& commands, int command) {
-        return std::find(commands.begin(), commands.end(), command) != commands.end();
-    }
     // Waits until everything posted to the window so far has been handled.
     static bool HandledPostedMessages(QObject& window) {
         auto handled = std::make_shared<bool>(false);

@@ -77,6 +77,22 @@ TEST(ResetProfileKeys, ClearsTheShownButtonsOfOneProfile) {
     EXPECT_TRUE(view.pending);
 }
 
+TEST(StoreKeyAssignment, ReplacesTheRecordAndItsTextInTheProfileOnly) {
+    ConfigStore store;
+    RecordingView view;
+    KeyboardConfig& config = store.Config();
+    config.Table()[512 + 30] = {AssignLaunch, 0, 7, 0, 0};
+    config.texts[512 + 30] = TextSlot{true, u"/usr/bin/program"};
+    config.texts[30] = TextSlot{true, u"kept"};
+    StoreKeyAssignment(store, kTexts, view, 1, 30, {AssignKey, 0, 48, 0, 0});
+    EXPECT_EQ(config.Table()[512 + 30], (KeyAssignment{AssignKey, 0, 48, 0, 0}));
+    EXPECT_FALSE(config.texts[512 + 30].used) << "the launch path is released";
+    EXPECT_EQ(config.TextBytes(), config.texts[30].SizeBytes());
+    EXPECT_EQ(view.shown[1058].text, "A set (key B)");
+    EXPECT_TRUE(view.shown[1058].marked);
+    EXPECT_TRUE(view.pending);
+}
+
 TEST(MacroInUseCheck, FindsPlayingKeysInEveryLayer) {
     ConfigStore store;
     store.Config().Table()[3 * 512 + 40] = {AssignMacro, 1, 5, 0, 0};  // the spare layer

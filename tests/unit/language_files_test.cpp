@@ -126,6 +126,10 @@ constexpr std::string_view kInterfaceTextKeys[] = {
     "UPDATE_CANNOT_START",
     "UPDATE_BACKUP_WRITTEN",
     "UPDATE_BACKUP_FAILED",
+    "MACRO_IMPORT",
+    "MACRO_EXPORT",
+    "MACRO_IMPORT_FAILED",
+    "MACRO_EXPORT_FAILED",
 };
 constexpr std::string_view kLightKeys[] = {"Usb",   "Deng",   "Light", "FX",  "Speed",
                                            "Color", "JColor", "DC",    "Tool"};
@@ -136,6 +140,8 @@ constexpr std::pair<std::string_view, std::string_view> kFormats[] = {
     {"MACRO_ERR_MAX", "%d"},
     {"MACRO_ACTION_ERR_DELAY_MAX", "%d"},
     {"PROFILE_FORMAT_ERROR", "%s"},
+    {"MACRO_IMPORT_FAILED", "%s"},
+    {"MACRO_EXPORT_FAILED", "%s"},
 };
 
 std::vector<std::string> AllTextKeys() {

@@ -1,14 +1,17 @@
 // Opens the program's windows against the simulator, one after the other, and saves each as it
 // appears on the screen (shape included) into a folder: the main window with the keyboard
-// loaded, the profile manager, the About box and the firmware update dialog. Run by
-// tools/screenshots under a virtual X server.
+// loaded, the key assignment dialog on each of its pages, the macro editor with a recorded
+// macro, the main window with those keys assigned, the profile manager, the About box and the
+// firmware update dialog. Run by tools/screenshots under a virtual X server.
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
 #include <cstdio>
 
+#include "app/composite_dialog.h"
 #include "app/dark_theme.h"
 #include "app/main_window_controls.h"
 #include "app/profile_dialog.h"
@@ -31,6 +34,59 @@ bool Save(QWidget& window, const QString& folder, const QString& name) {
     std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(folder + "/" + name));
     window.hide();
     return saved;
+}
+
+// A key event as the X server delivers it: the native scan code is the Linux key code + 8.
+void SendKey(QWidget& to, unsigned evdev, bool press) {
+    QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, 0, Qt::NoModifier, evdev + 8, 0,
+                    0);
+    // The capture takes key events where they arrive, at the window.
+    QApplication::sendEvent(to.windowHandle(), &event);
+}
+
+// Opens the key assignment dialog on each page: A gets B, G1 a recorded macro, then the key
+// assignments show in the main window.
+bool SaveAssignmentDialog(CTarnixDlg& window, const QString& out) {
+    constexpr unsigned kEvdevB = 48, kEvdevShift = 42, kEvdevT = 20;
+    Tarnix_DlgComposite& dialog = window.AssignmentDialog();
+    const auto open = [&](int controlId, int recordIndex) {
+        const QWidget* key = window.Keyboard().Button(controlId);
+        const QRect onScreen = key != nullptr ? QRect(key->mapToGlobal(QPoint(0, 0)), key->size())
+                                              : QRect(200, 200, 30, 30);
+        dialog.SetTarget({recordIndex, controlId, false, onScreen});
+        return dialog.OnInitDialog();
+    };
+    if (!open(1058, 30)) return false;  // A
+    dialog.show();
+    SendKey(dialog, kEvdevB, true);
+    SendKey(dialog, kEvdevB, false);
+    bool ok = Save(dialog, out, "assign-key-page.png");
+    const std::pair<int, const char*> kPages[] = {
+        {Tarnix_DlgComposite::kMediaTab, "assign-media-page.png"},
+        {Tarnix_DlgComposite::kFunctionTab, "assign-function-page.png"},
+        {Tarnix_DlgComposite::kMacroTab, "assign-macro-page.png"},
+        {Tarnix_DlgComposite::kKeyTab, nullptr}};
+    for (const auto& [tab, file] : kPages) {
+        dialog.HandleCommand(tab);
+        if (file != nullptr) ok = Save(dialog, out, file) && ok;
+    }
+    dialog.HandleCommand(Tarnix_DlgComposite::kOk);
+
+    if (!open(1000, 256)) return false;  // G1
+    dialog.show();
+    dialog.HandleCommand(Tarnix_DlgComposite::kMacroTab);
+    dialog.HandleCommand(MacroPage::kAdd);
+    dialog.HandleCommand(MacroPage::kRecord);
+    for (const auto& [evdev, press] : {std::pair{kEvdevShift, true}, std::pair{kEvdevT, true},
+                                       std::pair{kEvdevT, false}, std::pair{kEvdevShift, false}}) {
+        SendKey(dialog, evdev, press);
+        QTest::qWait(120);
+    }
+    dialog.HandleCommand(MacroPage::kRecord);
+    ok = Save(dialog, out, "macro-editor.png") && ok;
+    dialog.show();
+    dialog.HandleCommand(Tarnix_DlgComposite::kOk);
+    return ok;
 }
 
 }  // namespace
@@ -62,6 +118,10 @@ int main(int argc, char** argv) {
     }
     window.move(40, 40);
     bool ok = Save(window, out, "main-window.png");
+    window.show();
+    ok = SaveAssignmentDialog(window, out) && ok;
+    window.move(40, 40);
+    ok = Save(window, out, "main-window-assigned.png") && ok;
     window.show();
     CTarnix_DlgProfile& profiles = window.ProfileManager();
     profiles.OnInitDialog();

@@ -1,0 +1,275 @@
+// The key assignment dialog, its macro editor and recorder, opened from the main window on the
+// simulator's keyboard in the test's own process. Keys arrive as X11 delivers them: the native
+// scan code is the Linux input key code + 8.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/composite_dialog.h"
+#include "model/assignment_description.h"
+#include "model/key_assignment.h"
+#include "window_fixture.h"
+
+namespace tarnix {
+
+namespace {
+
+constexpr int kKeyA = 1058;  // the key button of A, record index 30
+constexpr int kIndexA = 30;
+constexpr int kG1 = 1000;  // G1, record index 256
+constexpr std::uint16_t kEvdevA = 30;
+constexpr std::uint16_t kEvdevB = 48;
+constexpr std::uint16_t kEvdevPrintScreen = 99;
+constexpr std::uint16_t kEvdevLeftWindows = 125;
+constexpr std::uint16_t kEvdevMute = 113;
+
+// A key event as the X server delivers it.
+void SendKey(QWidget& to, std::uint16_t evdev, bool press, bool autoRepeat = false) {
+    QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, 0, Qt::NoModifier, evdev + 8u, 0,
+                    0, QString(), autoRepeat);
+    // The capture takes key events where they arrive, at the window.
+    QApplication::sendEvent(to.windowHandle(), &event);
+}
+
+void TypeKey(QWidget& to, std::uint16_t evdev) {
+    SendKey(to, evdev, true);
+    SendKey(to, evdev, false);
+}
+
+}  // namespace
+
+class AssignmentDialogTest : public QObject, protected testing::WindowFixture {
+    Q_OBJECT
+
+  private:
+    struct Opened {
+        std::unique_ptr<testing::InProcessSimulator> sim;
+        std::unique_ptr<Program> program;
+        Tarnix_DlgComposite* dialog = nullptr;
+    };
+
+    // The main window with the keyboard loaded and the dialog open for `controlId`.
+    Opened OpenFor(int controlId, int recordIndex, bool macroOnly = false) {
+        Opened opened;
+        opened.sim = std::make_unique<testing::InProcessSimulator>();
+        opened.program = Start(*opened.sim, true);
+        if (!opened.program || !Loaded(*opened.program)) return {};
+        Tarnix_DlgComposite& dialog = opened.program->window->AssignmentDialog();
+        dialog.SetTarget({recordIndex, controlId, macroOnly, QRect(100, 100, 30, 30)});
+        if (!dialog.OnInitDialog()) return {};
+        dialog.show();
+        opened.dialog = &dialog;
+        return opened;
+    }
+
+    static KeyAssignment RecordOf(Program& program, int index) {
+        ConfigStore& store = program.window->Session().Store();
+        std::lock_guard lock(store.ConfigLock());
+        return LayerOf(store.Config().Table(), 0)[static_cast<std::size_t>(index)];
+    }
+
+  private slots:
+    void initTestCase() {
+        AbortOnSkinFailure();
+        qputenv("XDG_RUNTIME_DIR", folder_.path().toUtf8());
+        WriteSkin();
+    }
+
+    void init() { Program(Folder()).language.SetLanguageId(1033); }
+
+    void aCapturedKeyIsStoredAndTheKeyItselfIsTheDefault() {
+        // A key captured on itself is its default (the record keeps the code as its value).
+        for (const auto& [evdev, expected] :
+             {std::pair{kEvdevB, KeyAssignment{AssignKey, 0, 48, 0, 0}},
+              std::pair{kEvdevA, KeyAssignment{AssignDefault, 0, 30, 0, 0}}}) {
+            Opened opened = OpenFor(kKeyA, kIndexA);
+            QVERIFY(opened.dialog);
+            SendKey(*opened.dialog, evdev, true);
+            SendKey(*opened.dialog, evdev, true, true);  // held: repeats are not captured again
+            SendKey(*opened.dialog, evdev, false);
+            QCOMPARE(opened.dialog->Page(), int{AssignKey});
+            opened.dialog->HandleCommand(Tarnix_DlgComposite::kOk);
+            QCOMPARE(RecordOf(*opened.program, kIndexA), expected);
+            QCOMPARE(opened.program->window->Session().PendingChanges(), true);
+        }
+    }
+
+    void printScreenIsCapturedOnceAndMediaKeysAreLeftAlone() {
+        Opened opened = OpenFor(kKeyA, kIndexA);
+        QVERIFY(opened.dialog);
+        KeyPage& keys = opened.dialog->Keys();
+        SendKey(*opened.dialog, kEvdevPrintScreen, true);
+        QCOMPARE(keys.CapturedCode(), KeyCode{0});  // its press is not the capture
+        SendKey(*opened.dialog, kEvdevPrintScreen, false);
+        QCOMPARE(keys.CapturedCode(), KeyCode{311});
+        TypeKey(*opened.dialog, kEvdevMute);
+        QCOMPARE(keys.CapturedCode(), KeyCode{311});
+    }
+
+    void theWindowsKeyIsCapturedBothWaysEvenInMouseMode() {
+        Opened opened = OpenFor(kKeyA, kIndexA);
+        QVERIFY(opened.dialog);
+        KeyPage& keys = opened.dialog->Keys();
+        keys.MouseChoiceBox().click();
+        QVERIFY(keys.MouseMode());
+        SendKey(*opened.dialog, kEvdevLeftWindows, false);
+        QCOMPARE(keys.CapturedCode(), KeyCode{347});
+        TypeKey(*opened.dialog, kEvdevB);  // mouse mode takes no other key
+        QCOMPARE(keys.CapturedCode(), KeyCode{347});
+        keys.MouseList().setCurrentIndex(1);
+        opened.dialog->HandleCommand(Tarnix_DlgComposite::kOk);
+        QCOMPARE(RecordOf(*opened.program, kIndexA), (KeyAssignment{AssignKey, 0, 370, 0, 0}));
+    }
+
+    void aGKeyThatGetsARecordedMacroCarriesItsCycleCount() {
+        Opened opened = OpenFor(kG1, 256);
+        QVERIFY(opened.dialog);
+        Tarnix_DlgComposite& dialog = *opened.dialog;
+        dialog.HandleCommand(Tarnix_DlgComposite::kMacroTab);
+        QCOMPARE(dialog.Page(), int{AssignMacro});
+        MacroPage& macros = dialog.Macros();
+        dialog.HandleCommand(MacroPage::kAdd);
+        QCOMPARE(macros.ListBox().count(), 1);
+        macros.CycleBox().setText(QString());
+        QTest::keyClicks(&macros.CycleBox(), QStringLiteral("300"));
+        QCOMPARE(macros.CycleBox().text(), QStringLiteral("255"));
+
+        // Delay mode 0: every step's pause is 50 ms, the last one's 0.
+        QVERIFY(!macros.DelayModeBox().isChecked());
+        dialog.HandleCommand(MacroPage::kRecord);
+        QVERIFY(macros.Recording());
+        SendKey(dialog, kEvdevA, true);
+        SendKey(dialog, kEvdevA, true, true);
+        SendKey(dialog, kEvdevA, true, true);
+        SendKey(dialog, kEvdevA, false);
+        TypeKey(dialog, kEvdevMute);  // goes on to the desktop, unrecorded
+        dialog.HandleCommand(MacroPage::kRecord);
+        const std::span<const MacroAction> steps = macros.List().Steps().Rows();
+        QCOMPARE(steps.size(), std::size_t{2});
+        QCOMPARE(steps[0], (MacroAction{50, 30, 0}));
+        QCOMPARE(steps[1], (MacroAction{0, 30, 1}));
+
+        dialog.HandleCommand(Tarnix_DlgComposite::kOk);
+        const KeyAssignment record = RecordOf(*opened.program, 256);
+        QCOMPARE(record.type, std::uint16_t{AssignMacro});
+        QCOMPARE(record.gKeyCode, std::uint16_t{255});
+        ConfigStore& store = opened.program->window->Session().Store();
+        std::lock_guard lock(store.ConfigLock());
+        QCOMPARE(store.Config().macros.size(), std::size_t{1});
+        QCOMPARE(record.value, std::uint32_t{store.Config().macros[0].id});
+        QCOMPARE(store.Config().macros[0].actionCount, std::uint16_t{2});
+    }
+
+    void aTypedDelayIsRoundedAndCappedWithAMessage() {
+        Opened opened = OpenFor(kG1, 256);
+        QVERIFY(opened.dialog);
+        Tarnix_DlgComposite& dialog = *opened.dialog;
+        dialog.HandleCommand(Tarnix_DlgComposite::kMacroTab);
+        dialog.HandleCommand(MacroPage::kAdd);
+        MacroPage& macros = dialog.Macros();
+        dialog.HandleCommand(MacroPage::kRecord);
+        TypeKey(dialog, kEvdevA);
+        dialog.HandleCommand(MacroPage::kRecord);
+        QTableWidget& steps = macros.StepList();
+        for (const auto& [typed, stored, told] :
+             {std::tuple{"12345", 12340u, false}, std::tuple{"50000", 40000u, true}}) {
+            const std::size_t shownBefore = opened.program->prompt.Shown().size();
+            emit steps.cellClicked(0, 2);
+            auto* editor = qobject_cast<QLineEdit*>(steps.cellWidget(0, 2));
+            QVERIFY(editor != nullptr);
+            editor->setText(QString::fromLatin1(typed));
+            macros.EndEdit();
+            QCOMPARE(macros.List().Steps().Rows()[0].delay, stored);
+            QCOMPARE(steps.item(0, 2)->text(), QString::number(stored));
+            QCOMPARE(opened.program->prompt.Shown().size() > shownBefore, told);
+        }
+    }
+
+    void theDialogOpensWhereItFitsBesideTheKey() {
+        const QRect screen(0, 0, 1920, 1080);
+        const QSize dialog(640, 440);
+        QCOMPARE(DialogPlaceNextTo(QRect(100, 100, 30, 30), dialog, screen), QPoint(130, 130));
+        QCOMPARE(DialogPlaceNextTo(QRect(1880, 1040, 30, 30), dialog, screen), QPoint(1240, 600));
+        QCOMPARE(DialogPlaceNextTo(QRect(100, 1040, 30, 30), dialog, screen), QPoint(130, 600));
+        QCOMPARE(DialogPlaceNextTo(QRect(1880, 100, 30, 30), dialog, screen), QPoint(1240, 130));
+        QCOMPARE(DialogPlaceNextTo(QRect(0, 0, 1920, 1080), dialog, screen), QPoint(1920, 1080));
+    }
+
+    void whileTheDialogIsOpenTheProfileStaysAndAnUnplugCancelsIt() {
+        Opened opened = OpenFor(kKeyA, kIndexA);
+        QVERIFY(opened.dialog);
+        CTarnixDlg& window = *opened.program->window;
+        TypeKey(*opened.dialog, kEvdevB);
+        window.HandleCommand(control::kProfile2);
+        QCOMPARE(opened.program->prompt.Shown().back(),
+                 opened.program->language.Text("PROFILE_SEELCT_PROMPT2"));
+        QCOMPARE(window.Session().Device().activeProfile, 0);
+
+        opened.sim->Control("unplug");
+        QTRY_VERIFY(!opened.dialog->isVisible());
+        QVERIFY(!opened.dialog->IsOpen());
+        QCOMPARE(RecordOf(*opened.program, kIndexA), KeyAssignment{});
+    }
+
+    void undoAndRedoTakeAnAssignmentBackAndForth() {
+        Opened opened = OpenFor(kKeyA, kIndexA);
+        QVERIFY(opened.dialog);
+        CTarnixDlg& window = *opened.program->window;
+        TypeKey(*opened.dialog, kEvdevB);
+        opened.dialog->HandleCommand(Tarnix_DlgComposite::kOk);
+        QCOMPARE(RecordOf(*opened.program, kIndexA).value, 48u);
+        QVERIFY(window.Keyboard().Button(kKeyA)->Selected());
+        QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(RecordOf(*opened.program, kIndexA), KeyAssignment{});
+        QVERIFY(!window.Keyboard().Button(kKeyA)->Selected());
+        QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(RecordOf(*opened.program, kIndexA).value, 48u);
+        QVERIFY(window.Keyboard().Button(kKeyA)->Selected());
+
+        // Apply ends the history.
+        window.HandleCommand(control::kApply);
+        QTRY_VERIFY(!window.Session().PendingChanges());
+        QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(RecordOf(*opened.program, kIndexA).value, 48u);
+    }
+
+    void macroOnlyModeOffersTheMacroPageAlone() {
+        Opened opened = OpenFor(1143, 264, true);
+        QVERIFY(opened.dialog);
+        Tarnix_DlgComposite& dialog = *opened.dialog;
+        QCOMPARE(dialog.Page(), int{AssignMacro});
+        for (int id : {Tarnix_DlgComposite::kKeyTab, Tarnix_DlgComposite::kMediaTab,
+                       Tarnix_DlgComposite::kFunctionTab, Tarnix_DlgComposite::kClear}) {
+            QVERIFY(!dialog.Button(id)->isEnabled());
+        }
+        // With no macro the key keeps its default.
+        dialog.HandleCommand(Tarnix_DlgComposite::kOk);
+        QCOMPARE(RecordOf(*opened.program, 264).type, std::uint16_t{AssignDefault});
+    }
+
+    void clearOnAMacroKeyStoresTheDefault() {
+        Opened opened = OpenFor(kKeyA, kIndexA);
+        QVERIFY(opened.dialog);
+        opened.dialog->HandleCommand(Tarnix_DlgComposite::kMediaTab);
+        opened.dialog->MediaList().setCurrentIndex(3);
+        opened.dialog->HandleCommand(Tarnix_DlgComposite::kOk);
+        QCOMPARE(RecordOf(*opened.program, kIndexA), (KeyAssignment{AssignMedia, 0, 3, 0, 0}));
+
+        Tarnix_DlgComposite& dialog = *opened.dialog;
+        QVERIFY(dialog.OnInitDialog());
+        dialog.show();
+        QCOMPARE(dialog.Page(), int{AssignMedia});
+        QCOMPARE(dialog.MediaList().currentIndex(), 3);
+        dialog.HandleCommand(Tarnix_DlgComposite::kClear);
+        QCOMPARE(dialog.Page(), int{AssignDefault});
+        dialog.HandleCommand(Tarnix_DlgComposite::kOk);
+        QCOMPARE(RecordOf(*opened.program, kIndexA), KeyAssignment{});
+    }
+};
+
+}  // namespace tarnix
+
+QTEST_MAIN(tarnix::AssignmentDialogTest)
+#include "assignment_dialog_test.moc"
