@@ -165,7 +165,9 @@ void Tarnix_DlgComposite::PlaceControls() {
     connect(functionList_, &QComboBox::activated, this, [this] { modified_ = true; });
     keyPage_->Place(Layout());
     macroPage_->Place(Layout());
+    // The page picture is the ground of the pages: every other control lies above it.
     Button(kPagePicture)->setEnabled(false);
+    Button(kPagePicture)->lower();
 }
 
 void Tarnix_DlgComposite::OnOpen() {
@@ -407,6 +409,7 @@ void Tarnix_DlgComposite::SetOwnTexts(int languageIndex) {
     functionLabel_->setText(Text(texts, "FUNCTION_TISHI", languageIndex));
     heading_->setText(
         Text(texts, target_.macroOnly ? "MACRO_EDIT_TISHI" : "KEY_SETTING_TISHI", languageIndex));
+    setWindowTitle(heading_->text());  // what the desktop's window lists name it by
     keyPage_->SetTexts(languageIndex);
     macroPage_->SetTexts(languageIndex);
     StyleButtonTexts(languageIndex);

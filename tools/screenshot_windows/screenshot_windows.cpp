@@ -58,6 +58,7 @@ bool SaveAssignmentDialog(CTarnixDlg& window, const QString& out) {
     };
     if (!open(1058, 30)) return false;  // A
     dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog)) return false;
     SendKey(dialog, kEvdevB, true);
     SendKey(dialog, kEvdevB, false);
     bool ok = Save(dialog, out, "assign-key-page.png");
@@ -74,6 +75,7 @@ bool SaveAssignmentDialog(CTarnixDlg& window, const QString& out) {
 
     if (!open(1000, 256)) return false;  // G1
     dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog)) return false;
     dialog.HandleCommand(Tarnix_DlgComposite::kMacroTab);
     dialog.HandleCommand(MacroPage::kAdd);
     dialog.HandleCommand(MacroPage::kRecord);

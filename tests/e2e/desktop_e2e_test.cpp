@@ -1,0 +1,216 @@
+// One path through the program as a person takes it, on a real X server (Xvfb) with real input
+// events (xdotool): click the key A, add a macro in the key assignment dialog, record a keystroke
+// into it, assign it with OK, Apply in the main window, and find the key block and the macro image
+// on the simulated keyboard. Skips where no X server can be started here.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "simulator_process.h"
+#include "temp_folder.h"
+#include "wait_until.h"
+
+namespace tarnix {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The rectangles of a layout file's "BUTTONINFO" section.
+std::map<std::string, Rect> LayoutRects(const std::string& file) {
+    std::map<std::string, Rect> rects;
+    std::ifstream in(file);
+    bool buttons = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("[")) buttons = line.starts_with("[BUTTONINFO]");
+        const std::size_t equals = line.find('=');
+        if (!buttons || equals == std::string::npos) continue;
+        Rect rect;
+        char comma = 0;
+        std::istringstream numbers(line.substr(equals + 1));
+        if (numbers >> rect.x >> comma >> rect.y >> comma >> rect.width >> comma >> rect.height)
+            rects[line.substr(0, equals)] = rect;
+    }
+    return rects;
+}
+
+// Runs a shell command with a time limit; its standard output, or nothing when it failed.
+std::optional<std::string> Shell(const std::string& command) {
+    FILE* pipe = ::popen(("timeout 20 " + command + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr) return std::nullopt;
+    std::string out;
+    std::array<char, 256> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr)
+        out += buffer.data();
+    return ::pclose(pipe) == 0 ? std::optional(out) : std::nullopt;
+}
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        if (::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+pid_t Spawn(const std::vector<std::string>& words, int keepFd = -1) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        std::vector<std::string> copy = words;
+        std::vector<char*> argv;
+        for (std::string& word : copy)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        if (keepFd >= 0) ::fcntl(keepFd, F_SETFD, 0);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+void Stop(pid_t pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+class DesktopE2e : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TARNIX_REQUIRE_SIMULATOR(sim_);
+        if (!OnPath("Xvfb") || !OnPath("xdotool"))
+            GTEST_SKIP() << "Xvfb or xdotool is not installed here";
+        if (!StartXServer()) GTEST_SKIP() << "no X server could be started here";
+    }
+    void TearDown() override {
+        Stop(program_);
+        Stop(xServer_);
+    }
+
+    // Xvfb on a free display, which it names on a pipe once it accepts clients.
+    bool StartXServer() {
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0) return false;
+        xServer_ = Spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
+                          "1600x1000x24", "-nolisten", "tcp"},
+                         ready[1]);
+        ::close(ready[1]);
+        pollfd waiting{ready[0], POLLIN, 0};
+        std::string number;
+        char c = 0;
+        while (::poll(&waiting, 1, 10000) == 1 && ::read(ready[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(ready[0]);
+        if (number.empty()) return false;
+        display_ = ":" + number;
+        ::setenv("DISPLAY", display_.c_str(), 1);
+        return true;
+    }
+
+    void LaunchProgram() {
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::setenv("XDG_RUNTIME_DIR", home_.Folder().c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", home_.File("config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", home_.File("data").c_str(), 1);
+        ::setenv("TARNIX_SYSFS_ROOT", sim_.Roots().sysfs.c_str(), 1);
+        ::setenv("TARNIX_DEV_ROOT", sim_.Roots().dev.c_str(), 1);
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        program_ = Spawn({TARNIX_PROGRAM_PATH});
+    }
+
+    // The top-left corner of the visible window named `name`, once it shows.
+    std::optional<std::pair<int, int>> WindowAt(const std::string& name) {
+        const std::optional<std::string> ids =
+            Shell("xdotool search --sync --onlyvisible --name '^" + name + "$'");
+        if (!ids || ids->empty()) return std::nullopt;
+        const std::string id = ids->substr(0, ids->find('\n'));
+        const std::optional<std::string> shape = Shell("xdotool getwindowgeometry --shell " + id);
+        if (!shape) return std::nullopt;
+        int x = 0, y = 0;
+        if (std::sscanf(shape->substr(shape->find("X=")).c_str(), "X=%d\nY=%d", &x, &y) != 2)
+            return std::nullopt;
+        return std::pair{x, y};
+    }
+
+    // A left click in the middle of `rect` of the window at `corner`.
+    static bool Click(std::pair<int, int> corner, const Rect& rect) {
+        return Shell("xdotool mousemove --sync " +
+                     std::to_string(corner.first + rect.x + rect.width / 2) + " " +
+                     std::to_string(corner.second + rect.y + rect.height / 2) + " click 1")
+            .has_value();
+    }
+
+    testing::SimulatorProcess sim_;
+    testing::TempFolder home_;
+    std::string display_;
+    pid_t xServer_ = -1;
+    pid_t program_ = -1;
+};
+
+TEST_F(DesktopE2e, AKeyGetsARecordedMacroThatReachesTheKeyboard) {
+    const std::string skins = std::string(TARNIX_PROGRAM_DIR) + "/Skins/";
+    const std::map<std::string, Rect> main = LayoutRects(skins + "Main.ini");
+    const std::map<std::string, Rect> dialog = LayoutRects(skins + "Composite.ini");
+    LaunchProgram();
+
+    const auto window = WindowAt("Tarnix Configurator");
+    ASSERT_TRUE(window) << "the main window did not show on " << display_;
+    ASSERT_TRUE(Click(*window, main.at("KEY_01E")));  // A
+    const auto editor = WindowAt("Key assignment");
+    ASSERT_TRUE(editor) << "the key assignment dialog did not open";
+    for (const char* control : {"CONTROL_MACRO", "FUNC_MACRO_ADD", "FUNC_MACRO_RECORD"})
+        ASSERT_TRUE(Click(*editor, dialog.at(control))) << control;
+    ASSERT_TRUE(Shell("xdotool key --delay 120 t"));
+    for (const char* control : {"FUNC_MACRO_RECORD", "CONTROL_OK"})
+        ASSERT_TRUE(Click(*editor, dialog.at(control))) << control;
+
+    sim_.ClearRequests();
+    ASSERT_TRUE(Click(*window, main.at("CONTROL2_APPLY")));
+    ASSERT_TRUE(testing::WaitUntil(
+        [&] {
+            for (const std::string& request : sim_.Requests())
+                if (request.substr(6, 2) == "02") return true;  // the write's batch ended
+            return false;
+        },
+        10s));
+
+    // A (key position 64) plays the first macro: 05 01 00.
+    const std::vector<std::uint8_t> keys = sim_.Dump("keyblock 0");
+    ASSERT_GE(keys.size(), 65u * 3);
+    EXPECT_EQ((std::vector<std::uint8_t>(keys.begin() + 64 * 3, keys.begin() + 65 * 3)),
+              (std::vector<std::uint8_t>{0x05, 0x01, 0x00}));
+    // The image holds one macro with the press and the release of T.
+    const std::vector<std::uint8_t> image = sim_.Dump("macro");
+    ASSERT_GE(image.size(), 24u);
+    EXPECT_EQ(image[0], 0xAA);
+    EXPECT_EQ(image[1], 0x55);
+    EXPECT_EQ(image[4] | (image[5] << 8), 1) << "one macro";
+    const std::size_t entry = image[16] | (image[17] << 8);
+    ASSERT_LT(entry + 1, image.size());
+    EXPECT_EQ(image[entry] | (image[entry + 1] << 8), 2) << "its press and release";
+}
+
+}  // namespace
+}  // namespace tarnix
