@@ -71,13 +71,9 @@ class AssignmentDialogTest : public QObject, protected testing::WindowFixture {
     }
 
   private slots:
-    void initTestCase() {
-        AbortOnSkinFailure();
-        qputenv("XDG_RUNTIME_DIR", folder_.path().toUtf8());
-        WriteSkin();
-    }
+    void initTestCase() { PrepareTestCase(); }
 
-    void init() { Program(Folder()).language.SetLanguageId(1033); }
+    void init() { StartInEnglish(); }
 
     void aCapturedKeyIsStoredAndTheKeyItselfIsTheDefault() {
         // A key captured on itself is its default (the record keeps the code as its value).

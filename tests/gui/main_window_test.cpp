@@ -82,14 +82,9 @@ class MainWindowTest : public QObject, protected testing::WindowFixture {
     Q_OBJECT
 
   private slots:
-    void initTestCase() {
-        AbortOnSkinFailure();
-        qputenv("XDG_RUNTIME_DIR", folder_.path().toUtf8());
-        WriteSkin();
-    }
+    void initTestCase() { PrepareTestCase(); }
 
-    // Every test starts in English, whatever a failed one left.
-    void init() { Program(Folder()).language.SetLanguageId(1033); }
+    void init() { StartInEnglish(); }
 
     void withoutTheKeyboardOpenAnswersThatNoneIsConnected() {
         testing::InProcessSimulator sim({"--unplugged"});

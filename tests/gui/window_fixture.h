@@ -147,6 +147,16 @@ class WindowFixture {
         return std::find(commands.begin(), commands.end(), command) != commands.end();
     }
 
+    // Once per test program: the skin and a private runtime folder.
+    void PrepareTestCase() {
+        AbortOnSkinFailure();
+        qputenv("XDG_RUNTIME_DIR", folder_.path().toUtf8());
+        WriteSkin();
+    }
+
+    // Every test starts in English, whatever a failed one left.
+    void StartInEnglish() { Program(Folder()).language.SetLanguageId(1033); }
+
     // A skin failure ends the program with exit code 0, which would look like a passed test.
     static void AbortOnSkinFailure() {
         CBaseDialog::SetSkinFailureHandler([](const std::string& file) {
