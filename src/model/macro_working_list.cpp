@@ -85,8 +85,13 @@ MacroWorkingList::AddResult MacroWorkingList::Add() {
     return AddResult::Added;
 }
 
-std::u16string MacroWorkingList::Rename(std::u16string_view typed) {
-    typed = typed.substr(0, kTypedNameUnits);
+std::u16string MacroWorkingList::Rename(std::u16string_view typedText) {
+    // Control characters (a pasted line break, a tab) have no place in a name.
+    std::u16string kept;
+    for (char16_t unit : typedText.substr(0, kTypedNameUnits)) {
+        if (unit >= u' ' && unit != u'\x7F') kept.push_back(unit);
+    }
+    const std::u16string_view typed = kept;
     const bool usable = !typed.empty() && typed.front() != u' ';
     if (macros_.empty()) {
         macros_.push_back(NewMacro(usable ? std::u16string(typed) : NextFreeName(std::nullopt)));

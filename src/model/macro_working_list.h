@@ -70,11 +70,11 @@ class MacroWorkingList {
     // count 1, new flag 1, no steps. Adding to an empty list first sets both counters to 0.
     AddResult Add();
 
-    // The name typed into the list's edit field for the current macro; returns the name it
-    // now carries, which the field shows when it differs. A text that is empty, begins with a
-    // space or begins another macro's name is replaced by the next free generated name. Typed
-    // into an empty list it creates a macro (as Add does, without resetting the counters);
-    // with macros but none current it changes nothing.
+    // The name typed into the list's edit field for the current macro, without its control
+    // characters; returns the name it now carries, which the field shows when it differs. A
+    // text that is empty, begins with a space or begins another macro's name is replaced by the
+    // next free generated name. Typed into an empty list it creates a macro (as Add does,
+    // without resetting the counters); with macros but none current it changes nothing.
     std::u16string Rename(std::u16string_view typed);
 
     // Deletes the current macro when `mayDelete` allows it; the macro before it (the first,

@@ -122,6 +122,8 @@ TEST_F(MacroWorkingListTest, RenameReplacesUnusableNames) {
         {u" x", u"P3"},
         {u"Bet", u"Bet"},  // the macro's own old name does not count
         {std::u16string(300, u'z'), std::u16string(249, u'z')},
+        {u"Line\none\ttwo\x7F", u"Lineonetwo"},  // control characters dropped
+        {u"\n\t", u"P4"},                        // nothing left: a generated name
     };
     for (const Case& c : cases) {
         EXPECT_EQ(list_.Rename(c.typed), c.name);
