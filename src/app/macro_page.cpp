@@ -70,7 +70,8 @@ MacroPage::MacroPage(QWidget& dialog, MacroPageServices services,
         new QRegularExpressionValidator(QRegularExpression("[0-9]{0,3}"), cycles_));
 
     connect(listBox_, &QComboBox::activated, this, [this](int index) { SelectIndex(index); });
-    connect(listBox_, &QComboBox::editTextChanged, this, [this](const QString& text) {
+    // Only what the user types renames: choosing another macro changes the text too.
+    connect(listBox_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
         if (!showing_) Rename(text);
     });
     connect(steps_, &QTableWidget::cellClicked, this, &MacroPage::EditCell);

@@ -183,6 +183,26 @@ class AssignmentDialogTest : public QObject, protected testing::WindowFixture {
         }
     }
 
+    void typingRenamesTheMacroAndChoosingAnotherDoesNot() {
+        Opened opened = OpenFor(kG1, 256);
+        QVERIFY(opened.dialog);
+        Tarnix_DlgComposite& dialog = *opened.dialog;
+        dialog.HandleCommand(Tarnix_DlgComposite::kMacroTab);
+        dialog.HandleCommand(MacroPage::kAdd);
+        dialog.HandleCommand(MacroPage::kAdd);
+        MacroPage& macros = dialog.Macros();
+        QLineEdit& name = *macros.ListBox().lineEdit();
+        name.selectAll();
+        QTest::keyClicks(&name, QStringLiteral("Zed"));
+        QCOMPARE(macros.List().Macros()[1].Name(), std::u16string_view(u"Zed"));
+        const std::u16string first(macros.List().Macros()[0].Name());
+        macros.ListBox().setCurrentIndex(0);
+        emit macros.ListBox().activated(0);
+        QCOMPARE(macros.List().Current(), std::optional(0));
+        QCOMPARE(macros.List().Macros()[0].Name(), std::u16string_view(first));
+        QCOMPARE(macros.List().Macros()[1].Name(), std::u16string_view(u"Zed"));
+    }
+
     void theDialogOpensWhereItFitsBesideTheKey() {
         const QRect screen(0, 0, 1920, 1080);
         const QSize dialog(640, 440);
