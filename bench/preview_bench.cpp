@@ -16,10 +16,11 @@ void BM_PreviewStep(benchmark::State& state) {
     preview.Restart({static_cast<int>(state.range(0)), 255, {255, 0, 0}, true}, 1);
     for (auto _ : state)
         benchmark::DoNotOptimize(preview.Step());
-    // Time per step over the 50 ms period: kIsRate divides by the elapsed time, kInvert turns
-    // iterations × 50 ms / time into time / (iterations × 50 ms).
-    state.counters["share_of_50ms"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kFramePeriodSeconds,
+    // Time per step in percent of the 50 ms period: kIsRate divides by the elapsed time and
+    // kInvert turns iterations × 50 ms / 100 / time into 100 × time / (iterations × 50 ms). The
+    // figure prints with SI prefixes: 1.9m is 0.0019 %.
+    state.counters["percent_of_50ms"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kFramePeriodSeconds / 100,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 // The grid modes, the snake modes, the rings, and the two with random draws and ripples.
