@@ -1,6 +1,9 @@
 // The tarnixctl commands; each takes the words after its name and returns an exit code.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -19,6 +22,10 @@ int LightingCommand(CliEnvironment& environment, Arguments arguments);
 int ShowCommand(CliEnvironment& environment, Arguments arguments);
 int AssignCommand(CliEnvironment& environment, Arguments arguments);
 int MacroCommand(CliEnvironment& environment, Arguments arguments);
+int PreviewCommand(CliEnvironment& environment, Arguments arguments);
+
+// Six hexadecimal digits RRGGBB as red, green and blue.
+std::optional<std::array<std::uint8_t, 3>> ColourOf(std::string_view word);
 
 // A usage error: prints the message and the command's usage on standard error.
 int UsageError(std::string_view message, std::string_view usage);

@@ -27,16 +27,6 @@ struct LightingOptions {
     }
 };
 
-std::optional<std::array<std::uint8_t, 3>> ColourOf(std::string_view word) {
-    unsigned value = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, 16);
-    if (word.size() != 6 || error != std::errc{} || end != word.data() + word.size())
-        return std::nullopt;
-    return std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(value >> 16),
-                                       static_cast<std::uint8_t>(value >> 8),
-                                       static_cast<std::uint8_t>(value)};
-}
-
 // Parses the options; an error message when a word is wrong.
 std::optional<std::string> Parse(Arguments arguments, LightingOptions& options) {
     const auto numberOption = [&](std::string_view option, std::optional<int>& target, int low,
@@ -144,6 +134,16 @@ int Apply(DeviceLink& link, int profile, const LightingRecord& record,
 }
 
 }  // namespace
+
+std::optional<std::array<std::uint8_t, 3>> ColourOf(std::string_view word) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, 16);
+    if (word.size() != 6 || error != std::errc{} || end != word.data() + word.size())
+        return std::nullopt;
+    return std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(value >> 16),
+                                       static_cast<std::uint8_t>(value >> 8),
+                                       static_cast<std::uint8_t>(value)};
+}
 
 int LightingCommand(CliEnvironment& environment, Arguments arguments) {
     LightingOptions options;

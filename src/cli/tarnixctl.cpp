@@ -14,6 +14,7 @@ struct Command {
     std::string_view name;
     int (*run)(CliEnvironment&, Arguments);
     std::string_view help;
+    bool usesKeyboard = true;  // takes the keyboard's lock in the runtime folder
 };
 
 constexpr Command kCommands[] = {
@@ -59,6 +60,18 @@ constexpr Command kCommands[] = {
     {"profile", ProfileCommand,
      "usage: tarnixctl profile [1|2|3]\n"
      "Prints the keyboard's active profile, or makes the given profile active.\n"},
+    {"preview", PreviewCommand,
+     "usage: tarnixctl preview MODE [--direction 0|255] [--color RRGGBB] [--multicolor on|off]\n"
+     "                              [--steps N] [--seed N] [--json]\n"
+     "Plays lighting mode MODE (1-18, 20) on a keyboard drawn in the terminal, 20 frames a\n"
+     "second until Ctrl+C, as the program's lighting view previews it; the keyboard is not\n"
+     "needed. Direction 0 by default, colour white, multicolour on unless --color is given.\n"
+     "  --steps N  stop after N steps (1-100000); when standard output is not a terminal, one\n"
+     "             still frame of step N (1 by default)\n"
+     "  --seed N   the seed of the random sparkles and colours (0-4294967295, 1 by default)\n"
+     "  --json     one line per step (N steps, 1 by default):\n"
+     "             {\"step\": N, \"keys\": {\"<control id>\": \"RRGGBB\", ...}} with every key\n"
+     "             whose outline is on\n"},
     {"lighting", LightingCommand,
      "usage: tarnixctl lighting [--profile 1-3] [--mode M] [--brightness 0-5] [--speed 0-5]\n"
      "                          [--direction 0|255] [--color RRGGBB] [--multicolor on|off]\n"
@@ -80,7 +93,8 @@ constexpr std::string_view kOverview =
     "  assign KEY ACTION    gives one key a new function\n"
     "  macro ...            lists, exports and imports macros\n"
     "  profile [N]          the active profile (1-3), or makes N active\n"
-    "  lighting [OPTIONS]   a profile's lighting, or changes it\n\n"
+    "  lighting [OPTIONS]   a profile's lighting, or changes it\n"
+    "  preview MODE [...]   plays a lighting mode in the terminal\n\n"
     "tarnixctl COMMAND --help describes a command. Exit codes: 0 success, 1 the operation\n"
     "failed, 2 wrong usage, 3 no keyboard found. While the Tarnix program runs, changes made\n"
     "here show there when it next reads the keyboard. TARNIX_SYSFS_ROOT and TARNIX_DEV_ROOT\n"
@@ -121,7 +135,7 @@ int main(int argc, char** argv) {
         // The keyboard's lock lives in the runtime folder; in one that another user could have
         // made, that user could hold the lock and every exchange would fail.
         std::string folderError;
-        if (!RuntimeFolder(folderError)) {
+        if (command.usesKeyboard && !RuntimeFolder(folderError)) {
             std::fprintf(stderr,
                          "tarnixctl: %s\nThe runtime folder must be a folder of your own that no "
                          "one else may enter; set XDG_RUNTIME_DIR to such a folder.\n",

@@ -1,7 +1,10 @@
 // tarnixctl as a user runs it, against the simulator.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -9,6 +12,7 @@
 #include "model/archive_format.h"
 #include "simulator_process.h"
 #include "temp_folder.h"
+#include "wait_until.h"
 
 namespace tarnix {
 namespace {
@@ -323,6 +327,107 @@ TEST_F(TarnixctlE2e, LightingWritesExactlyTheChangedBytes) {
     EXPECT_EQ(shown["multicolor"], true);
     EXPECT_EQ(Tarnixctl("lighting --brightness 9").exitCode, 2);
     EXPECT_EQ(Tarnixctl("lighting --mode 19").exitCode, 2);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+// The preview needs no keyboard: it plays the modes from their tables and never touches it.
+TEST_F(TarnixctlE2e, PreviewPrintsTheOutlinesOfEachStep) {
+    sim_.ClearRequests();
+    // Mode 4 moves every key 2 colours a step along the red-to-yellow ramp 1, 3, 5, 7, 10, 14.
+    const ToolRun cycle = Tarnixctl("preview 4 --direction 255 --steps 3 --json");
+    ASSERT_EQ(cycle.exitCode, 0);
+    const std::vector<std::string> lines = Lines(cycle.output);
+    ASSERT_EQ(lines.size(), 3u) << cycle.output;
+    EXPECT_EQ(lines[0].rfind(R"({"step": 1, "keys": {"1058": "FF0500", "1075": "FF0500", )", 0), 0u)
+        << lines[0];
+    const char* colours[] = {"FF0500", "FF0A00", "FF1200"};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const nlohmann::json step = nlohmann::json::parse(lines[i]);
+        EXPECT_EQ(step["step"], i + 1);
+        EXPECT_EQ(step["keys"].size(), 106u) << "every key button but right Windows, with Fn";
+        EXPECT_FALSE(step["keys"].contains("1087"));
+        for (const auto& [id, colour] : step["keys"].items())
+            EXPECT_EQ(colour, colours[i]) << id;
+    }
+    // Mode 1 in red: column 0 at wave level 42, column 1 at 69.
+    const nlohmann::json wave =
+        nlohmann::json::parse(Tarnixctl("preview 1 --color FF0000 --direction 255 --json").output);
+    EXPECT_EQ(wave["keys"]["1083"], "2A0000");
+    EXPECT_EQ(wave["keys"]["1029"], "450000");
+    // Not a terminal: one still frame of the last step, wheel colour 4 = (255, 10, 0).
+    const ToolRun still = Tarnixctl("preview 4 --direction 255 --steps 2");
+    EXPECT_EQ(still.exitCode, 0);
+    EXPECT_NE(still.output.find("\x1b[48;2;255;10;0m"), std::string::npos) << still.output;
+    EXPECT_EQ(still.output.find("\x1b[48;2;255;5;0m"), std::string::npos);
+    EXPECT_TRUE(sim_.Requests().empty());
+}
+
+// At a terminal the preview animates until interrupted, then gives back the cursor and the
+// colours and ends normally.
+TEST_F(TarnixctlE2e, PreviewAnimatesOnATerminalUntilInterrupted) {
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const std::string side = ::ptsname(terminal);
+    const std::string command = "exec env " + CommandLine("preview 4", home_.Folder());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setsid();
+        const int fd = ::open(side.c_str(), O_RDWR);
+        ::dup2(fd, 0);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::fcntl(terminal, F_SETFL, O_NONBLOCK);
+    std::string shown;
+    const auto readSome = [&] {
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
+            shown.append(buffer, static_cast<std::size_t>(got));
+    };
+    const bool animating = testing::WaitUntil([&] {
+        readSome();
+        return shown.find("step 3 ") != std::string::npos;
+    });
+    ::kill(child, SIGINT);
+    int status = 0;
+    const bool ended = testing::WaitUntil([&] {
+        readSome();
+        return ::waitpid(child, &status, WNOHANG) == child;
+    });
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    readSome();
+    ::close(terminal);
+    ASSERT_TRUE(animating) << shown;
+    ASSERT_TRUE(ended) << "the preview did not stop on SIGINT";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(shown.find("\x1b[?25l"), std::string::npos) << "the cursor is hidden while it runs";
+    EXPECT_TRUE(shown.ends_with("\x1b[0m\x1b[?25h")) << "cursor and colours back at the end";
+}
+
+TEST_F(TarnixctlE2e, PreviewRefusesBadInputWithUsage) {
+    for (const char* arguments :
+         {"", "19", "0", "21", "x", "4 --color 12345", "4 --color GG0000", "4 --color +12345",
+          "4 --steps 0", "4 --steps 100001", "4 --seed abc", "4 --seed -1", "4 --seed 4294967296",
+          "4 --direction 7", "4 --multicolor yes", "4 --bogus 1", "4 --steps"}) {
+        const ToolRun run = Tarnixctl(std::string("preview ") + arguments, true);
+        EXPECT_EQ(run.exitCode, 2) << arguments;
+        EXPECT_NE(run.output.find("usage: tarnixctl preview MODE"), std::string::npos) << arguments;
+    }
 }
 
 class TarnixctlNoKeyboardE2e : public TarnixctlE2e {
