@@ -373,7 +373,8 @@ TEST_F(TarnixctlE2e, PreviewPrintsTheOutlinesOfEachStep) {
 // colours and ends normally.
 TEST_F(TarnixctlE2e, PreviewAnimatesOnATerminalUntilInterrupted) {
     const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
+    // A small machine (the kernel test's guest) may have no pseudo-terminals at all.
+    if (terminal < 0) GTEST_SKIP() << "no pseudo-terminal can be opened here";
     ASSERT_EQ(::grantpt(terminal), 0);
     ASSERT_EQ(::unlockpt(terminal), 0);
     const std::string side = ::ptsname(terminal);
