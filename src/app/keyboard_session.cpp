@@ -183,4 +183,34 @@ void KeyboardSession::EnterBootMode(std::function<void(bool entered)> then) {
     Run([this] { return link_->DevEnterBootMode() == kDevOk; }, std::move(then));
 }
 
+void KeyboardSession::ReadLighting(std::function<void(LightingRead)> then) {
+    Run([this] { return tarnix::ReadLighting(*link_); }, std::move(then));
+}
+
+void KeyboardSession::WriteLighting(std::vector<SettingsBatch> batches) {
+    if (batches.empty()) return;
+    Run(
+        [this, batches = std::move(batches)] {
+            SendLightingWrites(*link_, batches);
+            return true;
+        },
+        [](bool) {});
+}
+
+void KeyboardSession::SendKeyColours(KeyColourBatch batch) {
+    Run(
+        [this, batch = std::move(batch)] {
+            // Results are ignored: a missed write leaves the keyboard's old colours until the
+            // next send.
+            static_cast<void>(link_->DevBeginBatch());
+            for (const KeyColourWrite& write : batch.writes) {
+                static_cast<void>(link_->DevWriteKeyColors(
+                    write.bytes, write.firstKey, static_cast<unsigned>(batch.profile)));
+            }
+            static_cast<void>(link_->DevEndBatch());
+            return true;
+        },
+        [](bool) {});
+}
+
 }  // namespace tarnix

@@ -17,6 +17,8 @@
 #include "device/event_listener.h"
 #include "device/hid_keyboard_finder.h"
 #include "device/keyboard_finder.h"
+#include "lighting/key_colour_table.h"
+#include "lighting/lighting_record.h"
 #include "lighting/profile_settings.h"
 #include "model/config_history.h"
 #include "model/config_store.h"
@@ -115,6 +117,13 @@ class KeyboardSession {
     // Command 13; its answer does not matter.
     void SendTestCommand();
     void EnterBootMode(std::function<void(bool entered)> then);
+
+    // The offered modes and the three lighting records, after every job queued before.
+    void ReadLighting(std::function<void(LightingRead)> then);
+    // Lighting and per-key colour writes, in the order asked; their results are not looked at
+    // (the next read of the records shows what the keyboard took).
+    void WriteLighting(std::vector<SettingsBatch> batches);
+    void SendKeyColours(KeyColourBatch batch);
 
   private:
     static std::unique_ptr<DeviceLink> MakeLink(const KeyboardAccess& access);

@@ -122,10 +122,8 @@ std::string RefusalText(LightingChangeError error, const LightingChange& change)
 }
 
 // Writes each changed value as the lighting view does: one batch per change.
-int Apply(DeviceLink& link, int profile, const LightingRecord& record,
+int Apply(DeviceLink& link, int profile, const LightingRecord& record, const StatusBlock& status,
           const LightingChange& change) {
-    StatusBlock status{};
-    if (link.DevReadStatus(status) != kDevOk) return kExitFailed;
     const LightingChangeResult result =
         PlanLightingChange(record, profile, change, OfferedModes(status));
     if (result.error) return UsageError(RefusalText(*result.error, change), kUsage);
@@ -152,17 +150,17 @@ int LightingCommand(CliEnvironment& environment, Arguments arguments) {
     if (!environment.Connect()) return kExitNoKeyboard;
     DeviceLink& link = environment.link;
     const int profile = options.profile ? *options.profile - 1 : link.DevGetActiveProfile();
-    std::array<LightingRecord, 3> records{};
-    if (profile < 0 || !ReadLightingRecords(link, records)) {
+    const LightingRead read = profile < 0 ? LightingRead{} : ReadLighting(link);
+    if (!read.records) {
         std::fprintf(stderr, "tarnixctl: the keyboard did not answer\n");
         return kExitFailed;
     }
-    const LightingRecord& record = records[static_cast<std::size_t>(profile)];
+    const LightingRecord& record = (*read.records)[static_cast<std::size_t>(profile)];
     if (!options.Any()) {
         Print(record, profile, environment.language, options.json);
         return kExitOk;
     }
-    return Apply(link, profile, record, options.change);
+    return Apply(link, profile, record, *read.status, options.change);
 }
 
 }  // namespace tarnix

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "lighting/lighting_modes.h"
+
 namespace tarnix {
 namespace {
 
@@ -77,7 +79,7 @@ LightingChangeResult PlanLightingChange(const LightingRecord& record, int profil
         if (!IsSelectableMode(mode)) return Refused(LightingChangeError::kModeWithoutControls);
         planner.Begin();
         planner.Write(LightingOffsets::kMode, {static_cast<std::uint8_t>(mode)});
-        if (SelectionWritesMulticolour(mode)) {
+        if (ModeControlsOf(mode).writesMulticolour) {
             planner.Write(LightingOffsets::kMulticolour,
                           {static_cast<std::uint8_t>(multicolourBefore ? 1 : 0)});
         }
@@ -107,16 +109,6 @@ LightingChangeResult PlanLightingChange(const LightingRecord& record, int profil
     writeByte(change.reportRate, LightingOffsets::kReportRate);
     writeByte(change.colourChoice, LightingOffsets::kColourChoice);
     return planner.Take();
-}
-
-void SendLightingWrites(DeviceLink& link, std::span<const SettingsBatch> batches) {
-    for (const SettingsBatch& batch : batches) {
-        // Results are ignored on purpose: a missed write shows at the next read of the records.
-        static_cast<void>(link.DevBeginBatch());
-        for (const SettingsWrite& write : batch)
-            static_cast<void>(link.DevWriteSettings(write.bytes, write.address));
-        static_cast<void>(link.DevEndBatch());
-    }
 }
 
 }  // namespace tarnix

@@ -30,15 +30,6 @@ struct LightingChange {
     bool writeUnchanged = false;
 };
 
-// One settings write: the address in the lighting settings memory and the bytes stored there.
-struct SettingsWrite {
-    std::uint16_t address = 0;
-    std::vector<std::uint8_t> bytes;
-    bool operator==(const SettingsWrite&) const = default;
-};
-// Writes sent between one DevBeginBatch and its DevEndBatch.
-using SettingsBatch = std::vector<SettingsWrite>;
-
 enum class LightingChangeError {
     kNoSuchProfile,        // the profile is not 0 to 2
     kValueOutOfRange,      // a value outside the range its field takes
@@ -63,9 +54,5 @@ std::vector<int> OfferedModes(const StatusBlock& status);
 [[nodiscard]] LightingChangeResult PlanLightingChange(const LightingRecord& record, int profile,
                                                       const LightingChange& change,
                                                       std::span<const int> offeredModes);
-
-// Sends the batches. Results are not looked at: a write the keyboard misses shows at the next
-// read of the records.
-void SendLightingWrites(DeviceLink& link, std::span<const SettingsBatch> batches);
 
 }  // namespace tarnix

@@ -1,11 +1,13 @@
 // The keyboard's per-profile lighting record (42 bytes: effect, brightness, speed, direction,
-// colour, report rate, colour choice) and how edits reach the keyboard: each change is written
-// at once, as one batch of its own, and only the bytes it changes.
+// colour, report rate, colour choice), how the three records are read and how an edit is
+// written: each change at once, as one batch of its own, with only the bytes it changes.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "device/device_link.h"
 
@@ -27,17 +29,31 @@ struct LightingOffsets {
 
 inline constexpr int kPerKeyColourMode = 20;
 
-// Modes the lighting view offers controls for; selecting another mode writes nothing.
-bool IsSelectableMode(int mode);
-// Selecting these modes also writes the multicolour byte.
-bool SelectionWritesMulticolour(int mode);
+// One settings write: the address in the lighting settings memory and the bytes stored there.
+struct SettingsWrite {
+    std::uint16_t address = 0;
+    std::vector<std::uint8_t> bytes;
+    bool operator==(const SettingsWrite&) const = default;
+};
+// Writes sent between one DevBeginBatch and its DevEndBatch.
+using SettingsBatch = std::vector<SettingsWrite>;
 
-// Reads the three records (one batch, 56 bytes at each profile's address, 42 kept).
-[[nodiscard]] bool ReadLightingRecords(DeviceLink& link, std::array<LightingRecord, 3>& records);
+// The batch that writes `bytes` at `offset` of `profile`'s record.
+SettingsBatch WriteRecordBytes(int profile, std::size_t offset,
+                               std::span<const std::uint8_t> bytes);
 
-// One change: a batch with one settings write at the profile's record + offset. Results are
-// ignored: a missed write shows at the next read of the records.
-void WriteRecordBytes(DeviceLink& link, int profile, std::size_t offset,
-                      std::span<const std::uint8_t> bytes);
+// The status block (which modes the keyboard offers) and the three records.
+struct LightingRead {
+    std::optional<StatusBlock> status;                    // nothing: the status read failed
+    std::optional<std::array<LightingRecord, 3>> records;  // nothing: a record read failed
+};
+
+// Reads the status block and, when that worked, the three records in one batch (56 bytes at
+// each profile's address, the first 42 kept).
+[[nodiscard]] LightingRead ReadLighting(DeviceLink& link);
+
+// Sends the batches. Results are not looked at: a write the keyboard misses shows at the next
+// read of the records.
+void SendLightingWrites(DeviceLink& link, std::span<const SettingsBatch> batches);
 
 }  // namespace tarnix

@@ -1,0 +1,170 @@
+#include "lighting/key_colour_table.h"
+
+#include <algorithm>
+
+#include "model/key_button_table.h"
+
+namespace tarnix {
+namespace {
+
+constexpr int kKeysPerWrite = 18;
+constexpr int kFirstGKeyButton = kKeyButtonCount;
+constexpr int kFnButton = kKeyButtonCount + kGKeyButtonCount;
+
+// The position a click paints: key buttons and Fn. G-keys take the base colour only.
+std::optional<int> PaintedPositionOf(int controlId) {
+    if (controlId == kFnControlId) return kFnKeyPosition;
+    if (const std::optional<int> row = KeyButtonRowOf(controlId))
+        return KeyButtonTable()[static_cast<std::size_t>(*row)].keyPosition;
+    return std::nullopt;
+}
+
+}  // namespace
+
+Rgb RgbOf(ColourRef colour) {
+    return {static_cast<std::uint8_t>(colour & 0xFF), static_cast<std::uint8_t>(colour >> 8),
+            static_cast<std::uint8_t>(colour >> 16)};
+}
+
+ColourRef ColourRefOf(Rgb colour) {
+    return MakeColour(colour.red, colour.green, colour.blue);
+}
+
+std::optional<int> KeyPositionOf(int controlId) {
+    for (int n = 1; n <= kGKeyButtonCount; ++n) {
+        if (GKeyControlId(n) == controlId) return kGKeyKeyPosition;
+    }
+    return PaintedPositionOf(controlId);
+}
+
+int KeyColourTable::ButtonIndexOf(int controlId) {
+    if (controlId == kFnControlId) return kFnButton;
+    for (int n = 1; n <= kGKeyButtonCount; ++n) {
+        if (GKeyControlId(n) == controlId) return kFirstGKeyButton + n - 1;
+    }
+    return KeyButtonRowOf(controlId).value_or(-1);
+}
+
+int KeyColourTable::ControlIdAt(int button) {
+    if (button == kFnButton) return kFnControlId;
+    if (button >= kFirstGKeyButton) return GKeyControlId(button - kFirstGKeyButton + 1);
+    return KeyButtonTable()[static_cast<std::size_t>(button)].controlId;
+}
+
+Rgb KeyColourTable::At(int profile, int position) const {
+    const auto& table = colours_[static_cast<std::size_t>(profile)];
+    const auto at = static_cast<std::size_t>(position) * 3;
+    return {table[at], table[at + 1], table[at + 2]};
+}
+
+void KeyColourTable::Store(int profile, int position, Rgb colour) {
+    auto& table = colours_[static_cast<std::size_t>(profile)];
+    const auto at = static_cast<std::size_t>(position) * 3;
+    table[at] = colour.red;
+    table[at + 1] = colour.green;
+    table[at + 2] = colour.blue;
+}
+
+bool KeyColourTable::Follows(int profile, int controlId) const {
+    const int button = ButtonIndexOf(controlId);
+    return button >= 0 &&
+           follows_[static_cast<std::size_t>(profile)][static_cast<std::size_t>(button)];
+}
+
+void KeyColourTable::Load(int profile, bool withGKeys) {
+    layout_ = std::clamp(files_.ReadPresentMode(profile), 0, 9);
+    tools_ = files_.ReadLayoutTools(profile, layout_);
+    auto& follows = follows_[static_cast<std::size_t>(profile)];
+    for (int button = 0; button < kButtons; ++button) {
+        if (!withGKeys && button >= kFirstGKeyButton && button < kFnButton) continue;
+        const int position = *KeyPositionOf(ControlIdAt(button));
+        const KeyColour read = files_.ReadKeyColor(profile, layout_, position);
+        Store(profile, position, RgbOf(read.colour));
+        follows[static_cast<std::size_t>(button)] = read.follow;
+    }
+}
+
+KeyColourBatch KeyColourTable::Send(int profile, int keyCount) const {
+    KeyColourBatch batch{profile, {}};
+    const auto& table = colours_[static_cast<std::size_t>(profile)];
+    for (int chunk = 0; chunk <= keyCount / kKeysPerWrite; ++chunk) {
+        const auto first = static_cast<std::size_t>(chunk * kKeysPerWrite);
+        const std::size_t begin = std::min(first * 3, table.size());
+        const std::size_t end = std::min(begin + kKeysPerWrite * 3, table.size());
+        if (begin == end) break;
+        batch.writes.push_back({static_cast<unsigned>(first),
+                                std::vector<std::uint8_t>(table.begin() + begin, table.begin() + end)});
+    }
+    return batch;
+}
+
+std::vector<KeyLook> KeyColourTable::Looks(int profile) const {
+    std::vector<KeyLook> looks;
+    looks.reserve(kButtons);
+    for (int button = 0; button < kButtons; ++button) {
+        const int controlId = ControlIdAt(button);
+        looks.push_back({controlId, At(profile, *KeyPositionOf(controlId))});
+    }
+    return looks;
+}
+
+std::optional<KeyColourTable::Painted> KeyColourTable::Paint(int profile, int controlId) {
+    const std::optional<int> position = PaintedPositionOf(controlId);
+    if (!position || (tools_.tool != 0 && tools_.tool != 1)) return std::nullopt;
+    const bool follow = tools_.tool == 1;
+    const Rgb colour = RgbOf(follow ? tools_.base : tools_.paint);
+    Store(profile, *position, colour);
+    follows_[static_cast<std::size_t>(profile)][static_cast<std::size_t>(ButtonIndexOf(controlId))] =
+        follow;
+    files_.WriteKeyColor(profile, layout_, *position, {ColourRefOf(colour), follow});
+    const KeyColourWrite write{static_cast<unsigned>(*position),
+                               {colour.red, colour.green, colour.blue}};
+    return Painted{{controlId, colour}, {profile, {write}}};
+}
+
+std::optional<KeyColourTable::Recoloured> KeyColourTable::SetBaseColour(int profile, int keyCount,
+                                                                       ColourRef colour) {
+    if (colour == tools_.base) return std::nullopt;
+    tools_.base = colour;
+    files_.WriteLayoutTools(profile, layout_, tools_);
+    Recoloured recoloured;
+    const Rgb base = RgbOf(colour);
+    for (int button = 0; button < kButtons; ++button) {
+        if (!follows_[static_cast<std::size_t>(profile)][static_cast<std::size_t>(button)]) continue;
+        const int controlId = ControlIdAt(button);
+        const int position = *KeyPositionOf(controlId);
+        Store(profile, position, base);
+        files_.WriteKeyColor(profile, layout_, position, {colour, true});
+        recoloured.looks.push_back({controlId, base});
+    }
+    recoloured.batch = Send(profile, keyCount);
+    return recoloured;
+}
+
+void KeyColourTable::SetPaintColour(int profile, ColourRef colour) {
+    tools_.paint = colour;
+    files_.WriteLayoutTools(profile, layout_, tools_);
+}
+
+void KeyColourTable::SetTool(int profile, int tool) {
+    tools_.tool = tool;
+    files_.WriteLayoutTools(profile, layout_, tools_);
+}
+
+void KeyColourTable::ChooseLayout(int profile, int layout) {
+    files_.WritePresentMode(profile, layout);
+    Load(profile, true);
+}
+
+void KeyColourTable::MarkFollowingKeys() {
+    const Rgb base = RgbOf(tools_.base);
+    for (std::size_t profile = 0; profile < follows_.size(); ++profile) {
+        for (int row = 0; row < kKeyButtonCount; ++row) {
+            const int position = KeyButtonTable()[static_cast<std::size_t>(row)].keyPosition;
+            follows_[profile][static_cast<std::size_t>(row)] =
+                At(static_cast<int>(profile), position) == base;
+        }
+    }
+}
+
+}  // namespace tarnix

@@ -1,0 +1,103 @@
+// The per-key colours of lighting mode 20: for each profile the colour of every key position as
+// the keyboard takes it (3 bytes per position, 512 bytes per profile), whether each key button
+// follows its layout's base colour, and the painting state of the page profile (the layout in
+// use and its tools). The colours live in the profile settings files; this table is what the
+// program sends. Painting, a new base colour and a layout change each say what to show and what
+// to send, and write the settings files themselves.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "lighting/preview_tables.h"
+#include "lighting/profile_settings.h"
+
+namespace tarnix {
+
+inline constexpr std::size_t kKeyColourBytes = 512;
+inline constexpr int kKeyColourPositions = 170;
+
+// One key colour write: `bytes` (3 per key) for the keys from `firstKey` on.
+struct KeyColourWrite {
+    unsigned firstKey = 0;
+    std::vector<std::uint8_t> bytes;
+    bool operator==(const KeyColourWrite&) const = default;
+};
+// The writes of one DevBeginBatch ... DevEndBatch, all to one profile.
+struct KeyColourBatch {
+    int profile = 0;
+    std::vector<KeyColourWrite> writes;
+};
+
+// A key button, G-key button or Fn shown in a colour.
+struct KeyLook {
+    int controlId = 0;
+    Rgb colour;
+    bool operator==(const KeyLook&) const = default;
+};
+
+Rgb RgbOf(ColourRef colour);
+ColourRef ColourRefOf(Rgb colour);
+
+// The key position a button paints: a key button's own, Fn's 110, the G-keys' shared 125;
+// nothing for any other control.
+std::optional<int> KeyPositionOf(int controlId);
+
+class KeyColourTable {
+  public:
+    explicit KeyColourTable(const ProfileSettingsFiles& files) : files_(files) {}
+
+    Rgb At(int profile, int position) const;
+    bool Follows(int profile, int controlId) const;
+    int Layout() const { return layout_; }
+    const LayoutTools& Tools() const { return tools_; }
+
+    // Loads profile `profile`'s colours of its layout in use, with its painting tools and the
+    // follow flags. With `withGKeys` the G-key buttons are read too (the loads that send).
+    void Load(int profile, bool withGKeys);
+    // Every position the keyboard has keys for, in writes of 18 keys (54 bytes), as a batch.
+    KeyColourBatch Send(int profile, int keyCount) const;
+    // What every key button, G-key button and Fn shows for `profile`.
+    std::vector<KeyLook> Looks(int profile) const;
+
+    // A click on `controlId` while mode 20 is chosen: the look and the one write, or nothing
+    // (no key position, or an unknown tool). The settings file takes the key's colour.
+    struct Painted {
+        KeyLook look;
+        KeyColourBatch batch;
+    };
+    std::optional<Painted> Paint(int profile, int controlId);
+
+    // A new base colour: the keys that follow it change. Nothing when it is the colour it was;
+    // else the looks of the keys that changed and the full send of the table.
+    struct Recoloured {
+        std::vector<KeyLook> looks;
+        KeyColourBatch batch;
+    };
+    std::optional<Recoloured> SetBaseColour(int profile, int keyCount, ColourRef colour);
+    void SetPaintColour(int profile, ColourRef colour);
+    void SetTool(int profile, int tool);
+    // Makes `layout` the one in use and loads it (with the G-keys; the caller sends).
+    void ChooseLayout(int profile, int layout);
+
+    // After the refresh on connection: each key follows the base colour exactly when its colour
+    // in each profile's table is the base colour.
+    void MarkFollowingKeys();
+
+  private:
+    // Every key button, then the nine G-key buttons, then Fn.
+    static constexpr int kButtons = 106 + 9 + 1;
+    static int ButtonIndexOf(int controlId);
+    static int ControlIdAt(int button);
+    void Store(int profile, int position, Rgb colour);
+
+    const ProfileSettingsFiles& files_;
+    std::array<std::array<std::uint8_t, kKeyColourBytes>, 3> colours_{};
+    std::array<std::array<bool, kButtons>, 3> follows_{};
+    int layout_ = 0;
+    LayoutTools tools_;
+};
+
+}  // namespace tarnix
