@@ -155,17 +155,6 @@ void KeyboardSession::ActivateAndReload(int profile) {
     Load();
 }
 
-void KeyboardSession::ReadActiveProfile(std::function<void(int)> then) {
-    Run(
-        [this] {
-            StatusBlock status{};
-            return link_->DevReadStatus(status) == kDevOk
-                       ? int{status[StatusFields::kActiveProfile]}
-                       : -1;
-        },
-        std::move(then));
-}
-
 void KeyboardSession::CheckFirmware(std::function<void(bool needed)> then) {
     Run([this] { return KeyboardNeedsUpdate(*link_); }, std::move(then));
 }

@@ -111,8 +111,6 @@ class KeyboardSession {
     // ActivateProfile, then a load of the keyboard's configuration; another number than 0-2
     // only loads.
     void ActivateAndReload(int profile);
-    // The active profile from the keyboard's status block, -1 when it cannot be read.
-    void ReadActiveProfile(std::function<void(int)> then);
     void CheckFirmware(std::function<void(bool needed)> then);
     // Command 13; its answer does not matter.
     void SendTestCommand();

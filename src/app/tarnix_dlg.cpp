@@ -27,6 +27,9 @@ namespace tarnix {
 namespace {
 
 constexpr int kFirmwarePauseMs = 10;
+constexpr unsigned kTimerPreview = 1052;
+constexpr unsigned kPreviewStartMs = 100;
+constexpr unsigned kPreviewPeriodMs = 50;
 // The program's web address when the skin names none.
 constexpr const char* kDefaultLink = "https://example.org/tarnix";
 
@@ -58,6 +61,14 @@ CTarnixDlg::CTarnixDlg(MainWindowServices services)
         dialogs, services_.prompt, services_.updaterChoice, services_.fileChoice);
     assignment_ = std::make_unique<Tarnix_DlgComposite>(dialogs, *this, services_.settings,
                                                         services_.prompt, services_.macroChoice);
+    lightingPage_ = std::make_unique<LightingPage>(LightingPageServices{
+        lighting_, keyboard_, session_, services_.language, services_.paths.skinFolder,
+        [this](int profile) { return SwitchProfile(profile); },
+        [this] {
+            keyboard_.RedrawAssignments(session_.Store(), services_.language,
+                                        session_.Device().activeProfile);
+            keyboard_.ApplyTopRowVariant();
+        }});
     connect(&keyboard_, &KeyboardPicture::KeyClicked, this, &CTarnixDlg::EditAssignment);
     connect(assignment_.get(), &Tarnix_DlgComposite::Closed, this,
             [this](int controlId) { keyboard_.RestoreLooks(controlId); });
@@ -78,6 +89,7 @@ bool CTarnixDlg::OnInitDialog() {
     // The lighting view keeps its settings in the data folder, so the folder comes first.
     session_.Files().EnsureDataFolder();
     PlaceLightingControls();
+    lightingPage_->Connect();
     setWindowTitle(Text(services_.language, "MAIN_CAPTION"));
     setWindowIcon(QIcon(SkinFile(TrayIconFile(kIconAbsent))));
 
@@ -86,6 +98,7 @@ bool CTarnixDlg::OnInitDialog() {
     sink_.PostMessage(kMsgInit, kTagInit, 0);
     HandleMessage(kMsgLangChange, kTagLang, services_.language.GetLanguageIndex());
     RebuildProfileMenu();
+    StartTimer(kTimerPreview, kPreviewStartMs);
     // A clock that is set runs an Apply, as when the system announces a time change.
     clock_ = new ClockSetWatch([this] { Apply(); }, this);
     return true;
@@ -179,6 +192,7 @@ void CTarnixDlg::SetTexts(int languageIndex) {
         part->SetTexts(language, languageIndex);
     tray_.SetTexts(languageIndex);
     if (languages_ != nullptr) FillLanguageList();
+    if (lightingPage_) lightingPage_->RefreshLightingView();  // the modes' names
     update();
 }
 
@@ -312,6 +326,11 @@ void CTarnixDlg::OnTimer(unsigned timerId) {
         timers_[timerId]->stop();  // these run once
     }
     if (timerId == kTimerKeyboardReset) KeyboardReset();
+    if (timerId == kTimerLightingReload) lightingPage_->ReloadLighting();
+    if (timerId == kTimerPreview) {
+        timers_[timerId]->start(static_cast<int>(kPreviewPeriodMs));
+        lightingPage_->PreviewStep();
+    }
 }
 
 void CTarnixDlg::Open() {
@@ -343,7 +362,11 @@ void CTarnixDlg::Loaded(bool read) {
 void CTarnixDlg::Refresh() {
     session_.Load([this] {
         const int profile = session_.Device().activeProfile;
-        if (profile >= 0 && profile <= 2) SelectProfileButton(profile);
+        if (profile >= 0 && profile <= 2) {
+            SelectProfileButton(profile);
+            lightingPage_->SetPageProfile(profile);
+        }
+        lightingPage_->ReloadLightingAtConnection();
     });
 }
 
@@ -411,6 +434,14 @@ void CTarnixDlg::Restore() {
 }
 
 void CTarnixDlg::ProfileButton(int profile) {
+    lightingPage_->SetPageProfile(profile);
+    lightingPage_->ReloadLighting([this, profile] {
+        if (lightingPage_->OffersPerKeyColours()) {
+            lightingPage_->FillLayoutList(profile, 3);
+            lightingPage_->LoadAndSendKeyColors(profile);
+        }
+        lightingPage_->TurnLightingViewOff();
+    });
     if (session_.Device().activeProfile == profile) return;
     if (SwitchProfile(profile)) {
         SelectProfileButton(profile);
@@ -529,6 +560,7 @@ void CTarnixDlg::Default() {
             std::lock_guard lock(store.ConfigLock());
             ResetProfileKeys(store, services_.language, *this, session_.Device().activeProfile);
         }
+        if (lightingPage_->ViewOn()) lightingPage_->ResetLightingDefaults();
         Apply();
     }
     ProfileButton(0);
@@ -541,9 +573,19 @@ void CTarnixDlg::KeyboardReset() {
         for (int profile = 0; profile <= 2; ++profile)
             ResetProfileKeys(store, services_.language, *this, profile);
     }
-    session_.ReadActiveProfile([this](int active) {
-        if (active < 0) return;
-        if (SwitchProfile(active) && active <= 2) SelectProfileButton(active);
+    session_.ReadLighting([this](const LightingRead& read) {
+        const int active = read.status ? (*read.status)[StatusFields::kActiveProfile] : -1;
+        if (active >= 0 && active <= 2) {
+            lightingPage_->SetPageProfile(active);
+            lightingPage_->TurnLightingViewOff();
+            if (SwitchProfile(active)) {
+                SelectProfileButton(active);
+                LightingState offered;
+                if (offered.TakeRead(read) && offered.OffersMode(kPerKeyColourMode))
+                    lightingPage_->ResetAllColourLayouts();
+            }
+        }
+        lightingPage_->ReloadLighting();
     });
 }
 

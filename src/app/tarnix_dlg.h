@@ -16,6 +16,7 @@
 
 #include "app/file_choice.h"
 #include "app/keyboard_session.h"
+#include "app/lighting_page.h"
 #include "app/tray_wiring.h"
 #include "app/window_sink.h"
 #include "model/key_button_view.h"
@@ -77,6 +78,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     CPngButton* Button(int id) const { return buttons_.Find(id); }
     KeyboardPicture& Keyboard() { return keyboard_; }
     LightingPanel& Lighting() { return lighting_; }
+    LightingPage& LightingView() { return *lightingPage_; }
     KeyboardSession& Session() { return session_; }
     QtWindowSink& Sink() { return sink_; }
     CTrayIcon& Tray() { return tray_.Icon(); }
@@ -155,6 +157,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     LightingPanel lighting_{*this};  // placed; the lighting page drives it
     // Each is placed, labelled, offered commands and told of the keyboard with the window.
     const std::array<WindowPart*, 2> parts_{&keyboard_, &lighting_};
+    std::unique_ptr<LightingPage> lightingPage_;
     BusyPicture* busy_ = nullptr;
     QComboBox* languages_ = nullptr;
     QMenu profileMenu_;

@@ -1,14 +1,15 @@
 #include "widgets/lighting_panel.h"
 
-#include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QSlider>
 
 #include "ui/skin/skin_placement.h"
 
 namespace tarnix {
+namespace {
+
+constexpr int kReportRateButtons[] = {1147, 1168, 1169, 1170};
+
+}  // namespace
 
 LightingPanel::LightingPanel(QWidget& window) : window_(window) {}
 
@@ -16,14 +17,19 @@ QWidget* LightingPanel::Make(const LightingControl& control) {
     switch (control.widget) {
         case LightingWidget::Label:
             return new QLabel(&window_);  // its text comes with the language, see SetTexts
-        case LightingWidget::List:
-            return new QComboBox(&window_);
+        case LightingWidget::List: {
+            auto* list = new QComboBox(&window_);
+            // The colour layouts are renamed by typing over the chosen one's name.
+            list->setEditable(control.id == kLayoutList);
+            list->setInsertPolicy(QComboBox::NoInsert);
+            return list;
+        }
         case LightingWidget::Slider:
-            return new QSlider(Qt::Horizontal, &window_);
+            return new PictureSlider(&window_);
         case LightingWidget::Picture:
-            return new QLabel(&window_);
+            return new SkinPicture(&window_);
         case LightingWidget::ColorButton:
-            return new QPushButton(&window_);
+            return new ColourButton(&window_);
         case LightingWidget::Edit:
             return new QLineEdit(&window_);
         case LightingWidget::SkinButton:
@@ -33,6 +39,7 @@ QWidget* LightingPanel::Make(const LightingControl& control) {
 }
 
 void LightingPanel::Place(const CIniFile& layout, const MainSurfaces& surfaces) {
+    layout_ = layout;
     const SurfaceSet set = MakeSurfaceSet(surfaces.normal, surfaces.over, surfaces.down,
                                           surfaces.disabled, surfaces.down);
     for (const LightingControl& control : kLightingControls) {
@@ -57,6 +64,15 @@ void LightingPanel::SetTexts(const Language& language, int languageIndex) {
     }
 }
 
+bool LightingPanel::OfferCommand(int command) {
+    for (int level = 0; level < 4; ++level) {
+        if (kReportRateButtons[level] != command) continue;
+        emit ReportRateChosen(level);
+        return true;
+    }
+    return false;
+}
+
 void LightingPanel::KeyboardLost() {
     if (QWidget* modes = Control(control::kModeList)) modes->setFocus();
 }
@@ -64,6 +80,14 @@ void LightingPanel::KeyboardLost() {
 QWidget* LightingPanel::Control(int id) const {
     const auto found = controls_.find(id);
     return found == controls_.end() ? nullptr : found->second;
+}
+
+CPngButton* LightingPanel::ReportRateButton(int level) const {
+    return level >= 0 && level < 4 ? As<CPngButton>(kReportRateButtons[level]) : nullptr;
+}
+
+void LightingPanel::PlaceAt(int id, const char* layoutKey) {
+    if (QWidget* widget = Control(id)) PlaceControlAt(*widget, layout_, "BUTTONINFO", layoutKey);
 }
 
 }  // namespace tarnix

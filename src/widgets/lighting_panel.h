@@ -1,14 +1,19 @@
 // The lighting view's controls and the report-rate buttons of the main window: made and placed
-// with the window, labelled in the user's language, and hidden until the lighting view shows
-// them.
+// with the window, labelled in the user's language, and hidden until the lighting page shows
+// them. The page reaches each control by id, typed.
 #pragma once
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QObject>
 #include <QWidget>
 #include <map>
 
 #include "ui/skin/main_controls.h"
 #include "ui/skin/skin_buttons.h"
+#include "widgets/colour_button.h"
+#include "widgets/picture_slider.h"
+#include "widgets/skin_picture.h"
 #include "widgets/window_part.h"
 
 namespace tarnix {
@@ -23,16 +28,34 @@ class LightingPanel final : public QObject, public WindowPart {
     void Place(const CIniFile& layout, const MainSurfaces& surfaces) override;
     // The labels' texts from the "LIGHT" section.
     void SetTexts(const Language& language, int languageIndex) override;
+    // The report-rate buttons' clicks.
+    bool OfferCommand(int command) override;
     // The mode list takes the focus, so that no control of the keyboard's is left holding it.
     void KeyboardLost() override;
 
     // A control of the lighting view or a report-rate button, by id; null for another id.
     QWidget* Control(int id) const;
+    template <typename Widget>
+    Widget* As(int id) const {
+        return qobject_cast<Widget*>(Control(id));
+    }
+    CPngButton* ReportRateButton(int level) const;
+    QComboBox& ModeList() const { return *As<QComboBox>(control::kModeList); }
+    QComboBox& LayoutList() const { return *As<QComboBox>(kLayoutList); }
+    // Moves a control to the place a layout key gives it, keeping its size.
+    void PlaceAt(int id, const char* layoutKey);
+
+    static constexpr int kLayoutList = 1198;
+
+  signals:
+    // A report-rate button was clicked: level 0-3.
+    void ReportRateChosen(int level);
 
   private:
     QWidget* Make(const LightingControl& control);
 
     QWidget& window_;
+    CIniFile layout_;
     // The report-rate buttons; their clicks are offered to the panel as commands.
     SkinButtons buttons_{[this](int id) { static_cast<void>(OfferCommand(id)); }};
     std::map<int, QWidget*> controls_;

@@ -1,8 +1,8 @@
 // Opens the program's windows against the simulator, one after the other, and saves each as it
 // appears on the screen (shape included) into a folder: the main window with the keyboard
 // loaded, the key assignment dialog on each of its pages, the macro editor with a recorded
-// macro, the main window with those keys assigned, the profile manager, the About box and the
-// firmware update dialog. Run by tools/screenshots under a virtual X server.
+// macro, the main window with those keys assigned, the lighting view in modes 1, 17 and 20 with
+// frames of the preview, the profile manager, the About box and the firmware update dialog. Run by tools/screenshots under a virtual X server.
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -91,6 +91,66 @@ bool SaveAssignmentDialog(CTarnixDlg& window, const QString& out) {
     return ok;
 }
 
+// Grabs the window several times while it stays on the screen: the preview's frames.
+bool SaveFrames(QWidget& window, const QString& folder, const QString& stem, int count) {
+    window.show();
+    window.raise();
+    QTest::qWait(400);
+    bool ok = true;
+    for (int frame = 0; frame < count; ++frame) {
+        const QPixmap shot = window.screen()->grabWindow(0, window.frameGeometry().x(),
+                                                         window.frameGeometry().y(),
+                                                         window.width(), window.height());
+        const QString name = QStringLiteral("%1-%2.png").arg(stem).arg(frame);
+        const bool saved = shot.save(folder + "/" + name);
+        std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(folder + "/" + name));
+        ok = saved && ok;
+        QTest::qWait(150);  // three preview steps
+    }
+    return ok;
+}
+
+// Chooses `mode` in the lighting view's mode list as a click does.
+bool ChooseMode(CTarnixDlg& window, int mode) {
+    const std::vector<int> offered = window.LightingView().State().Modes();
+    const auto at = std::find(offered.begin(), offered.end(), mode);
+    if (at == offered.end()) return false;
+    const int index = static_cast<int>(at - offered.begin());
+    window.Lighting().ModeList().setCurrentIndex(index);
+    emit window.Lighting().ModeList().activated(index);
+    return true;
+}
+
+// The lighting view in modes 1 (with a sequence of preview frames), 17 and 20 (with a few keys
+// painted), then the view off again.
+bool SaveLightingView(CTarnixDlg& window, const QString& out) {
+    window.move(40, 40);
+    emit window.Lighting().As<SkinPicture>(1167)->Clicked();
+    if (!window.LightingView().ViewOn() || !ChooseMode(window, 1)) return false;
+    bool ok = SaveFrames(window, out, "lighting-mode1-preview", 6);
+    ok = Save(window, out, "lighting-mode1.png") && ok;
+    window.show();
+    if (ChooseMode(window, 6)) ok = SaveFrames(window, out, "lighting-mode6-preview", 4) && ok;
+    if (!ChooseMode(window, 17)) return false;
+    ok = Save(window, out, "lighting-mode17.png") && ok;
+    window.show();
+    if (!ChooseMode(window, 20)) return false;
+    emit window.Lighting().As<SkinPicture>(1164)->Clicked();  // paint with the paint colour
+    const std::pair<QColor, std::vector<int>> kPaint[] = {
+        {QColor(0, 120, 255), {1058, 1059, 1060, 1061}},  // A, S, D, F
+        {QColor(255, 140, 0), {1010, 1011, 1012, 1013}},  // F1-F4
+        {QColor(40, 220, 90), {1174}}};
+    for (const auto& [colour, keys] : kPaint) {
+        emit window.Lighting().As<ColourButton>(1160)->ColourPicked(colour);
+        for (int key : keys)
+            window.HandleCommand(key);
+    }
+    ok = Save(window, out, "lighting-mode20.png") && ok;
+    window.show();
+    emit window.Lighting().As<SkinPicture>(1167)->Clicked();
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,6 +184,8 @@ int main(int argc, char** argv) {
     ok = SaveAssignmentDialog(window, out) && ok;
     window.move(40, 40);
     ok = Save(window, out, "main-window-assigned.png") && ok;
+    window.show();
+    ok = SaveLightingView(window, out) && ok;
     window.show();
     CTarnix_DlgProfile& profiles = window.ProfileManager();
     profiles.OnInitDialog();

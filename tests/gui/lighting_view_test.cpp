@@ -1,0 +1,302 @@
+// The lighting view of the main window against the simulated keyboard: what each control writes,
+// byte for byte, the per-key colours, the view switch and the preview on the key buttons.
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QTest>
+
+#include "lighting/profile_settings.h"
+#include "model/key_button_table.h"
+#include "window_fixture.h"
+
+namespace tarnix {
+namespace {
+
+// One settings or key colour write the keyboard received.
+struct Write {
+    int command;
+    int address;
+    std::vector<std::uint8_t> bytes;
+    bool operator==(const Write&) const = default;
+};
+
+std::vector<std::uint8_t> BytesOf(const std::string& hex) {
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t at = 0; at + 1 < hex.size(); at += 2)
+        bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(at, 2), nullptr, 16)));
+    return bytes;
+}
+
+// The writes among the requests (commands 6 and 17), and the batch markers around them as
+// commands 1 and 2 with no bytes.
+std::vector<Write> Writes(const testing::InProcessSimulator& sim) {
+    std::vector<Write> writes;
+    for (const std::string& line : sim.Requests()) {
+        const std::vector<std::uint8_t> report = BytesOf(line);
+        const int command = report[3];
+        if (command == 1 || command == 2) {
+            writes.push_back({command, 0, {}});
+        } else if (command == 6 || command == 17) {
+            const int length = report[4];
+            writes.push_back({command, report[5] | report[6] << 8,
+                              {report.begin() + 8, report.begin() + 8 + length}});
+        }
+    }
+    return writes;
+}
+
+const Write kBegin{1, 0, {}};
+const Write kEnd{2, 0, {}};
+
+}  // namespace
+
+class LightingViewTest : public QObject, protected testing::WindowFixture {
+    Q_OBJECT
+
+    // Starts the program on `sim` and waits until the lighting view knows the keyboard's modes
+    // with the button of `profile` selected.
+    std::unique_ptr<Program> StartLoaded(testing::InProcessSimulator& sim, int profile = 0) {
+        auto program = Start(sim, true);
+        if (!program) return nullptr;
+        CTarnixDlg& window = *program->window;
+        if (!QTest::qWaitFor([&] {
+                return window.Button(control::kProfile1 + profile)->Selected() &&
+                       window.Lighting().ModeList().count() > 0 &&
+                       !window.Lighting().Control(1167)->isHidden();
+            })) {
+            return nullptr;
+        }
+        return program;
+    }
+
+    static void ClickPicture(CTarnixDlg& window, int id) {
+        emit window.Lighting().As<SkinPicture>(id)->Clicked();
+    }
+
+    static void TurnViewOn(CTarnixDlg& window) {
+        if (!window.LightingView().ViewOn()) ClickPicture(window, 1167);
+    }
+
+    // Chooses `mode` in the mode list as the user does.
+    static bool ChooseMode(CTarnixDlg& window, int mode) {
+        const std::vector<int> offered = window.LightingView().State().Modes();
+        const auto at = std::find(offered.begin(), offered.end(), mode);
+        if (at == offered.end()) return false;
+        const int index = static_cast<int>(at - offered.begin());
+        QComboBox& modes = window.Lighting().ModeList();
+        modes.setCurrentIndex(index);
+        emit modes.activated(index);
+        return true;
+    }
+
+    // Waits until the keyboard received exactly `expected` writes since the last clear.
+    static bool Received(const testing::InProcessSimulator& sim,
+                         const std::vector<Write>& expected) {
+        QTest::qWaitFor([&] { return Writes(sim).size() >= expected.size(); }, 3000);
+        QTest::qWait(30);  // nothing more follows
+        return Writes(sim) == expected;
+    }
+
+  private slots:
+    void initTestCase() { PrepareTestCase(); }
+    void init() { StartInEnglish(); }
+
+    void modesAreListedInSlotOrderByTheirNames() {
+        testing::InProcessSimulator sim({"--modes", "3,20,7"});
+        auto program = StartLoaded(sim);
+        QVERIFY(program);
+        QComboBox& modes = program->window->Lighting().ModeList();
+        QCOMPARE(modes.count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const char* number[] = {"3", "20", "7"};
+            QCOMPARE(modes.itemText(i), QString::fromStdString(program->language.GetLangModeText(
+                                            number[i], program->language.GetLanguageIndex())));
+        }
+        QVERIFY2(modes.isHidden(), "the view starts off");
+    }
+
+    void eachControlWritesItsBytesAtOnce() {
+        testing::InProcessSimulator sim;
+        auto program = StartLoaded(sim);
+        QVERIFY(program);
+        CTarnixDlg& window = *program->window;
+        TurnViewOn(window);
+        QVERIFY(window.LightingView().ViewOn());
+        QVERIFY(!window.Lighting().ModeList().isHidden());
+
+        sim.ClearRequests();
+        QVERIFY(ChooseMode(window, 4));
+        QVERIFY(Received(sim, {kBegin, {6, 0, {4}}, kEnd}));
+        QVERIFY(window.Lighting().Control(1155)->isHidden());
+
+        sim.ClearRequests();
+        QVERIFY(ChooseMode(window, 1));
+        QVERIFY(Received(sim, {kBegin, {6, 0, {1}}, {6, 4, {1}}, kEnd}));
+        QVERIFY(!window.Lighting().Control(1155)->isHidden());
+        QVERIFY(!window.Lighting().Control(1149)->isHidden());
+
+        auto* speed = window.Lighting().As<PictureSlider>(1179);
+        for (const auto& [position, value] : {std::pair{0, 5}, {2, 3}, {5, 0}}) {
+            sim.ClearRequests();
+            emit speed->Moved(position);
+            QVERIFY(Received(sim, {kBegin, {6, 2, {static_cast<std::uint8_t>(value)}}, kEnd}));
+        }
+        sim.ClearRequests();
+        emit speed->Moved(5);
+        QVERIFY2(Received(sim, {}), "the speed it has is not written again");
+
+        sim.ClearRequests();
+        ClickPicture(window, 1149);
+        QVERIFY(Received(sim, {kBegin, {6, 3, {255}}, kEnd}));
+        sim.ClearRequests();
+        emit window.Lighting().As<ColourButton>(1155)->ColourPicked(QColor(0, 0, 255));
+        QVERIFY(Received(sim, {kBegin, {6, 4, {0, 0, 0, 255}}, kEnd}));
+        QCOMPARE(window.Lighting().As<SkinPicture>(1156)->Picture().cacheKey(),
+                 QPixmap(QString::fromStdString(program->paths.skinFolder + "sjsup.bmp")).cacheKey());
+        const std::vector<std::uint8_t> record = sim.Dump("lighting 0");
+        QCOMPARE(std::vector<std::uint8_t>(record.begin(), record.begin() + 8),
+                 (std::vector<std::uint8_t>{1, 4, 0, 255, 0, 0, 0, 255}));
+    }
+
+    void theThirdProfilesReportRateIsWrittenAtAddress99() {
+        testing::InProcessSimulator sim({"--profile", "2"});
+        auto program = StartLoaded(sim, 2);
+        QVERIFY(program);
+        CTarnixDlg& window = *program->window;
+        QCOMPARE(window.LightingView().PageProfile(), 2);
+        sim.ClearRequests();
+        window.HandleCommand(1169);
+        QVERIFY(Received(sim, {kBegin, {6, 99, {2}}, kEnd}));
+        QVERIFY(window.Lighting().ReportRateButton(2)->Selected());
+        QVERIFY(!window.Lighting().ReportRateButton(0)->Selected());
+        QCOMPARE(sim.Dump("lighting 2")[15], 2);
+    }
+
+    void aModeWithoutControlsWritesNothingAndEmptiesTheView() {
+        testing::InProcessSimulator sim({"--modes", "1,19,20"});
+        auto program = StartLoaded(sim);
+        QVERIFY(program);
+        CTarnixDlg& window = *program->window;
+        TurnViewOn(window);
+        sim.ClearRequests();
+        QVERIFY(ChooseMode(window, 19));
+        QVERIFY(Received(sim, {}));
+        for (int id : {1146, 1172, 1178, 1155, 1149})
+            QVERIFY2(window.Lighting().Control(id)->isHidden(), std::to_string(id).c_str());
+    }
+
+    void paintingAKeyWritesItsThreeBytesAndItsSettingsLine() {
+        testing::InProcessSimulator sim({"--profile", "1"});
+        // Profile 2 paints blue with the paint colour in its colour layout 2.
+        const ProfileSettingsFiles files(Folder() + "paint/", "");
+        std::filesystem::create_directories(Folder() + "paint");
+        files.WritePresentMode(1, 2);
+        files.WriteLayoutTools(1, 2, {0, MakeColour(0, 255, 0), MakeColour(0, 0, 255)});
+        auto program = Start(sim, true, "paint");
+        QVERIFY(program);
+        CTarnixDlg& window = *program->window;
+        QVERIFY(QTest::qWaitFor([&] { return window.Button(control::kProfile2)->Selected(); }));
+        QVERIFY(QTest::qWaitFor([&] { return window.Lighting().ModeList().count() > 0; }));
+        TurnViewOn(window);
+        QVERIFY(ChooseMode(window, 20));
+        QVERIFY(!window.Lighting().LayoutList().isHidden());
+        QCOMPARE(window.Lighting().LayoutList().currentIndex(), 2);
+
+        sim.ClearRequests();
+        window.HandleCommand(kFnControlId);
+        QVERIFY(Received(sim, {kBegin, {17, 512 + 110 * 3, {0, 0, 255}}, kEnd}));
+        QCOMPARE(sim.Dump("colors 1")[110 * 3 + 2], 255);
+        QVERIFY(window.Keyboard().Button(kFnControlId)->Outline());
+        const KeyColour stored = files.ReadKeyColor(1, 2, kFnKeyPosition);
+        QCOMPARE(stored.colour, MakeColour(0, 0, 255));
+        QVERIFY(!stored.follow);
+
+        // The base colour it has already: nothing. Another: the tools and one full send.
+        auto* base = window.Lighting().As<ColourButton>(1162);
+        sim.ClearRequests();
+        emit base->ColourPicked(QColor(0, 255, 0));
+        QVERIFY(Received(sim, {}));
+        emit base->ColourPicked(QColor(10, 20, 30));
+        const unsigned keys = window.Session().Device().keyCount;
+        QVERIFY(QTest::qWaitFor([&] { return Writes(sim).size() == keys / 18 + 3; }));
+        QCOMPARE(files.ReadLayoutTools(1, 2).base, MakeColour(10, 20, 30));
+    }
+
+    void theViewStaysOffWhenTheProfileCannotBeSelectedAgain() {
+        testing::InProcessSimulator sim;
+        auto program = StartLoaded(sim);
+        QVERIFY(program);
+        CTarnixDlg& window = *program->window;
+        window.AssignmentDialog().Open({KeyIndexOf(KeyCode::A), KeyButtonTable()[0].controlId,
+                                        false, {}});
+        ClickPicture(window, 1167);
+        QVERIFY(!window.LightingView().ViewOn());
+        QVERIFY(window.Lighting().ModeList().isHidden());
+        window.AssignmentDialog().reject();
+        for (int i = 0; i < 5; ++i)
+            window.LightingView().PreviewStep();
+        QVERIFY2(!window.Keyboard().Button(KeyButtonTable()[0].controlId)->Outline(),
+                 "no preview on a hidden view");
+    }
+
+    void thePreviewRunsOnTheKeysOnlyWhileTheViewIsOn() {
+        testing::InProcessSimulator sim;
+        auto program = StartLoaded(sim);
+        QVERIFY(program);
+        CTarnixDlg& window = *program->window;
+        const auto anyOutline = [&] {
+            for (const KeyButton& key : KeyButtonTable()) {
+                if (window.Keyboard().Button(key.controlId)->Outline()) return true;
+            }
+            return false;
+        };
+        QTest::qWait(150);
+        QVERIFY(!anyOutline());
+        TurnViewOn(window);
+        QVERIFY(QTest::qWaitFor(anyOutline));  // timer 1052 steps the preview
+        ClickPicture(window, 1167);
+        QVERIFY(!window.LightingView().ViewOn());
+        QVERIFY(!anyOutline());
+        QTest::qWait(120);
+        QVERIFY(!anyOutline());
+    }
+
+    void arrowKeysDoNotChangeTheMode() {
+        testing::InProcessSimulator sim;
+        auto program = StartLoaded(sim);
+        QVERIFY(program);
+        CTarnixDlg& window = *program->window;
+        TurnViewOn(window);
+        QComboBox& modes = window.Lighting().ModeList();
+        const int before = modes.currentIndex();
+        sim.ClearRequests();
+        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Right, Qt::Key_Left})
+            QTest::keyClick(&modes, key);
+        QCOMPARE(modes.currentIndex(), before);
+        QVERIFY(Received(sim, {}));
+    }
+
+    void defaultWithTheViewOnWritesTheDefaultsRecord() {
+        testing::InProcessSimulator sim;
+        auto program = StartLoaded(sim);
+        QVERIFY(program);
+        CTarnixDlg& window = *program->window;
+        TurnViewOn(window);
+        program->prompt.SetAnswer(PromptAnswer::Yes);
+        emit window.Lighting().As<PictureSlider>(1178)->Moved(1);
+        QTRY_COMPARE(sim.Dump("lighting 0")[1], 1);
+        window.HandleCommand(control::kDefault);
+        QTRY_COMPARE(sim.Dump("lighting 0")[1], 4);
+        std::vector<std::uint8_t> expected(35, 0);
+        const std::uint8_t start[] = {1, 4, 2, 0, 255, 255, 255, 255};
+        std::copy(std::begin(start), std::end(start), expected.begin());
+        const std::vector<std::uint8_t> record = sim.Dump("lighting 0");
+        QCOMPARE(std::vector<std::uint8_t>(record.begin(), record.begin() + 35), expected);
+        QVERIFY2(!window.LightingView().ViewOn(), "Default ends on profile 1, view off");
+    }
+};
+
+}  // namespace tarnix
+
+QTEST_MAIN(tarnix::LightingViewTest)
+#include "lighting_view_test.moc"
