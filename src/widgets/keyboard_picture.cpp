@@ -179,6 +179,52 @@ void KeyboardPicture::RedrawAssignments(ConfigStore& store, const TextLookup& te
     DescribeAllButtons(store, texts, view, profile);
 }
 
+CPngButton* KeyboardPicture::LitButton(int id) const {
+    const bool lit =
+        id == kFnControlId || GKeySlotOf(id).has_value() || KeyButtonRowOf(id).has_value();
+    return lit ? Button(id) : nullptr;
+}
+
+void KeyboardPicture::ShowKeyColour(int controlId, Rgb colour) {
+    if (CPngButton* button = LitButton(controlId))
+        button->SetOutline(true, QColor(colour.red, colour.green, colour.blue));
+}
+
+void KeyboardPicture::ShowPreviewFrame(const PreviewFrame& frame) {
+    switch (frame.look) {
+        case PreviewLook::kOutlines:
+            for (const PreviewKey& key : frame.keys) {
+                CPngButton* button = LitButton(key.controlId);
+                if (button == nullptr) continue;
+                if (key.outline) {
+                    ShowKeyColour(key.controlId, *key.outline);
+                } else {
+                    button->SetOutline(false, button->OutlineColor());
+                }
+            }
+            break;
+        case PreviewLook::kDark:
+            LightingColoursOff();
+            break;
+        case PreviewLook::kPerKeyColours:
+            break;
+    }
+}
+
+void KeyboardPicture::LightingColoursOff() {
+    const auto off = [this](int id) {
+        if (CPngButton* button = Button(id)) {
+            button->SetOutline(false, button->OutlineColor());
+            button->SetSelected(false);
+        }
+    };
+    for (int g = 1; g <= kGKeyButtonCount; ++g)
+        off(GKeyControlId(g));
+    for (const KeyButton& row : KeyButtonTable())
+        off(row.controlId);
+    off(kFnControlId);
+}
+
 void KeyboardPicture::RefreshGKeyLooks(std::span<const KeyAssignment, kLayerRecordCount> layer) {
     for (int g = 1; g <= kGKeyButtonCount; ++g) {
         const KeyAssignment& record = layer[static_cast<std::size_t>(kFirstGKeyRecord + g - 1)];

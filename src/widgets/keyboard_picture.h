@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <span>
 
+#include "lighting/lighting_preview.h"
 #include "model/key_assignment.h"
 #include "model/key_button_view.h"
 #include "ui/skin/skin_buttons.h"
@@ -58,6 +59,15 @@ class KeyboardPicture final : public QObject, public WindowPart, public Assignme
     // its normal looks (when the assignment dialog closes).
     void RestoreLooks(int controlId);
 
+    // Lighting looks, on the key buttons, the G-key buttons and Fn only (other ids are ignored).
+    // A key's lighting colour: its outline on in `colour`.
+    void ShowKeyColour(int controlId, Rgb colour);
+    // One frame of the lighting preview: outlines as the frame says, or every outline and
+    // selected look off for a mode without a picture; per-key colours stay as they are.
+    void ShowPreviewFrame(const PreviewFrame& frame);
+    // Every outline and selected look off. RedrawAssignments brings the selected looks back.
+    void LightingColoursOff();
+
     // The stored top-row variant: 0 shows F1-F4, anything else D1-D6.
     int TopRowVariant() const;
     // Enables the top row of the stored variant and shows its arrows.
@@ -82,6 +92,8 @@ class KeyboardPicture final : public QObject, public WindowPart, public Assignme
   private:
     // The button of `id` among the picture's and the macro button.
     CPngButton* ClickedButton(int id) const;
+    // The button of a key, a G-key or Fn, or null for any other id.
+    CPngButton* LitButton(int id) const;
     void AskForAssignment(int controlId, int recordIndex);
     void PlaceArrows(bool alternative);
 

@@ -2,20 +2,25 @@
 // from a small layout made on the spot.
 #include <QApplication>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "lighting/lighting_preview.h"
+#include "model/config_store.h"
 #include "model/key_button_table.h"
 #include "platform/settings_store.h"
 #include "ui/skin/main_controls.h"
+#include "unit/fake_texts.h"
 #include "widgets/keyboard_picture.h"
 #include "widgets/lighting_panel.h"
 #include "widgets/main_button_placement.h"
@@ -56,6 +61,43 @@ QColor Shown(QWidget& button) {
 bool Near(const QColor& a, const QColor& b) {
     return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
            std::abs(a.blue() - b.blue()) < 24;
+}
+
+// A button's outline colour, or nothing while its outline is off.
+std::optional<QColor> OutlineOf(const CPngButton& button) {
+    return button.Outline() ? std::optional(button.OutlineColor()) : std::nullopt;
+}
+
+// A preview frame over the 106 key buttons and Fn with every outline off.
+PreviewFrame DarkFrame(PreviewLook look) {
+    PreviewFrame frame;
+    frame.look = look;
+    for (std::size_t i = 0; i < KeyButtonTable().size(); ++i)
+        frame.keys[i].controlId = KeyButtonTable()[i].controlId;
+    frame.keys.back().controlId = kFnControlId;
+    return frame;
+}
+
+void SetOutline(PreviewFrame& frame, int controlId, Rgb colour) {
+    for (PreviewKey& key : frame.keys) {
+        if (key.controlId == controlId) key.outline = colour;
+    }
+}
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject {
+  public:
+    std::map<QObject*, int> paints;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints[watched];
+        return false;
+    }
+};
+
+// Paints what waits to be painted on `window`, now.
+void PaintPending(QWidget& window) {
+    QEvent request(QEvent::UpdateRequest);
+    QApplication::sendEvent(&window, &request);
 }
 
 class WindowPartsTest : public QObject {
@@ -364,6 +406,132 @@ class WindowPartsTest : public QObject {
         QCOMPARE(Shown(macro), normal);
         macro.SetSelected(true);
         QCOMPARE(Shown(macro), down);  // the window's own buttons show pressed when selected
+    }
+
+    void aPreviewFrameShowsItsLookOnTheKeys() {
+        const QColor red = Qt::red, green = Qt::green, blue = Qt::blue;
+        const int g1 = GKeyControlId(1);
+        struct Case {
+            PreviewLook look;
+            std::optional<QColor> a, rightCtrl, fn, g1;
+            bool selectedLooksKept;
+        };
+        // Before each frame: A and G1 assigned, Fn and G1 lit blue, right Ctrl lit red.
+        // The frame lights A red and right Ctrl green and has Fn off.
+        const Case cases[] = {
+            {PreviewLook::kOutlines, red, green, std::nullopt, blue, true},
+            {PreviewLook::kDark, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false},
+            {PreviewLook::kPerKeyColours, std::nullopt, red, blue, blue, true},
+        };
+        for (const Case& c : cases) {
+            const QByteArray what = QByteArray::number(static_cast<int>(c.look));
+            QWidget window;
+            KeyboardPicture picture(window, *settings_);
+            picture.Place(Layout(), surfaces_);
+            picture.ShowAssignment(kKeyA, {"A: macro 1", true});
+            picture.ShowAssignment(g1, {"G1: macro 1", true});
+            picture.ShowKeyColour(kFnControlId, {0, 0, 255});
+            picture.ShowKeyColour(g1, {0, 0, 255});
+            picture.ShowKeyColour(kRightCtrl, {255, 0, 0});
+            PreviewFrame frame = DarkFrame(c.look);
+            SetOutline(frame, kKeyA, {255, 0, 0});
+            SetOutline(frame, kRightCtrl, {0, 255, 0});
+            picture.ShowPreviewFrame(frame);
+            QVERIFY2(OutlineOf(*picture.Button(kKeyA)) == c.a, what);
+            QVERIFY2(OutlineOf(*picture.Button(kRightCtrl)) == c.rightCtrl, what);
+            QVERIFY2(OutlineOf(*picture.Button(kFnControlId)) == c.fn, what);
+            QVERIFY2(OutlineOf(*picture.Button(g1)) == c.g1, what);
+            QVERIFY2(picture.Button(kKeyA)->Selected() == c.selectedLooksKept, what);
+            QVERIFY2(picture.Button(g1)->Selected() == c.selectedLooksKept, what);
+        }
+    }
+
+    void aKeyColourShowsOnKeysGKeysAndFnOnly() {
+        struct Case {
+            int id;
+            bool shown;
+        };
+        const Case cases[] = {
+            {kKeyA, true},        {GKeyControlId(1), true}, {GKeyControlId(9), true},
+            {kFnControlId, true}, {kBankIndicator, false},  {kD1, false},
+            {kFlipBracket, false}};
+        QWidget window;
+        KeyboardPicture picture(window, *settings_);
+        picture.Place(Layout(), surfaces_);
+        for (const Case& c : cases) {
+            picture.ShowKeyColour(c.id, {12, 34, 56});
+            QVERIFY2(OutlineOf(*picture.Button(c.id)) ==
+                         (c.shown ? std::optional(QColor(12, 34, 56)) : std::nullopt),
+                     QByteArray::number(c.id));
+        }
+        // The outline replaces the picture: a 2-pixel frame in the key's colour.
+        const QImage drawn = picture.Button(kFnControlId)->grab().toImage();
+        QCOMPARE(drawn.pixelColor(1, drawn.height() / 2), QColor(12, 34, 56));
+        QCOMPARE(drawn.pixelColor(drawn.width() - 2, drawn.height() / 2), QColor(12, 34, 56));
+    }
+
+    void onlyTheKeysWhoseLookChangedAreRepainted() {
+        QWidget window;
+        window.resize(400, 300);
+        KeyboardPicture picture(window, *settings_);
+        picture.Place(Layout(), surfaces_);
+        PaintCounter counter;
+        CPngButton& a = *picture.Button(kKeyA);
+        CPngButton& ctrl = *picture.Button(kRightCtrl);
+        CPngButton& g1 = *picture.Button(GKeyControlId(1));
+        for (CPngButton* button : {&a, &ctrl, &g1})
+            button->installEventFilter(&counter);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        PreviewFrame frame = DarkFrame(PreviewLook::kOutlines);
+        SetOutline(frame, kKeyA, {255, 0, 0});
+        SetOutline(frame, kRightCtrl, {0, 255, 0});
+        picture.ShowPreviewFrame(frame);
+        g1.SetSelected(true);
+        PaintPending(window);
+        // The same frame again, with only A's colour changed; G1 selected again.
+        counter.paints.clear();
+        SetOutline(frame, kKeyA, {0, 0, 255});
+        picture.ShowPreviewFrame(frame);
+        g1.SetSelected(true);
+        PaintPending(window);
+        QCOMPARE(counter.paints[&a], 1);
+        QCOMPARE(counter.paints[&ctrl], 0);
+        QCOMPARE(counter.paints[&g1], 0);
+        // An outline that is off stays off whatever colour comes with it.
+        ctrl.SetOutline(false, Qt::white);
+        PaintPending(window);
+        counter.paints.clear();
+        ctrl.SetOutline(false, Qt::black);
+        PaintPending(window);
+        QCOMPARE(counter.paints[&ctrl], 0);
+        counter.paints.clear();
+        picture.LightingColoursOff();
+        PaintPending(window);
+        QCOMPARE(counter.paints[&a], 1);
+        QCOMPARE(counter.paints[&ctrl], 0);
+        QCOMPARE(counter.paints[&g1], 1);
+    }
+
+    void theAssignmentLooksComeBackAfterTheLightingColours() {
+        QWidget window;
+        KeyboardPicture picture(window, *settings_);
+        picture.Place(Layout(), surfaces_);
+        ConfigStore store;
+        LayerOf(store.Config().Table(), 0)[0x1E].type = AssignMacro;  // A, in the first profile
+        const testing::FakeTexts texts({});
+        picture.RedrawAssignments(store, texts, 0);
+        CPngButton& a = *picture.Button(kKeyA);
+        const QString tooltip = a.ToolTipText();
+        QVERIFY(a.Selected());
+        picture.ShowKeyColour(kKeyA, {255, 0, 0});
+        picture.LightingColoursOff();
+        QVERIFY(!a.Selected() && !a.Outline());
+        QCOMPARE(Shown(a), QColor(Qt::gray));
+        picture.RedrawAssignments(store, texts, 0);
+        QVERIFY(a.Selected());
+        QCOMPARE(a.ToolTipText(), tooltip);
+        QCOMPARE(Shown(a), QColor(Qt::blue));  // the assigned look
     }
 
     void theLightingPanelIsPlacedHiddenAndLabelled() {

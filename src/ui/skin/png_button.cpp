@@ -62,14 +62,18 @@ void CPngButton::SetToggleSurfaces(const QPixmap* off, const QPixmap* on, bool t
 }
 
 void CPngButton::SetSelected(bool selected) {
+    if (selected == selected_) return;
     selected_ = selected;
     update();
 }
 
 void CPngButton::SetOutline(bool outline, QColor color) {
+    // The lighting preview sets every key's outline 20 times a second: only a button whose
+    // picture changes is repainted. An outline that is off draws no colour.
+    const bool changed = outline != outline_ || (outline && color != outlineColor_);
     outline_ = outline;
     outlineColor_ = color;
-    update();
+    if (changed) update();
 }
 
 void CPngButton::SetTextStyle(const TextStyle& style) {

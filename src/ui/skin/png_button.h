@@ -35,10 +35,12 @@ class CPngButton : public QAbstractButton {
     void SetSurfaces(const SurfaceSet& surfaces, QPoint source);
     void SetSurfaces(const SurfaceSet& surfaces);
     void SetToggleSurfaces(const QPixmap* off, const QPixmap* on, bool toggleMode, bool toggleOn);
+    // The setters of the selected look and the outline repaint only when the picture changes.
     void SetSelected(bool selected);
     bool Selected() const { return selected_; }
     void SetOutline(bool outline, QColor color);
     bool Outline() const { return outline_; }
+    QColor OutlineColor() const { return outlineColor_; }
     void SetTextStyle(const TextStyle& style);
     void SetTextInsets(QMargins insets);
     void SetEscapement(int tenthsOfDegree, bool rotated);
