@@ -1,9 +1,20 @@
-// What one lighting preview step costs: the window runs one every 50 ms on its user-interface
-// thread, so the share of that period is what matters. The repaint of the key buttons is not
-// part of this.
+// What the lighting preview costs: the window runs one step every 50 ms on its user-interface
+// thread, so the share of that period is what matters. First the step alone, then the step with
+// the keyboard picture showing the frame and repainting the buttons whose look changed, on the
+// program's own skin (offscreen unless QT_QPA_PLATFORM says otherwise).
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
 #include "lighting/lighting_preview.h"
+#include "platform/settings_store.h"
+#include "widgets/keyboard_picture.h"
 
 namespace tarnix {
 namespace {
@@ -34,7 +45,112 @@ BENCHMARK(BM_PreviewStep)
     ->Arg(14)
     ->Arg(18);
 
+// Counts the paint events of the widgets it watches.
+class PaintCounter final : public QObject {
+  public:
+    long paints = 0;
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// A window that draws its background picture as the skinned windows do.
+class Background final : public QWidget {
+  public:
+    QImage background;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawImage(QPoint(0, 0), background);
+    }
+};
+
+// The main window's background and the keyboard picture placed on it from the program's skin,
+// shown.
+class SkinnedKeyboard {
+  public:
+    SkinnedKeyboard()
+        : settings_(home_.filePath(QStringLiteral("settings.ini")).toStdString()),
+          picture_(window_, settings_) {}
+
+    // False when the skin cannot be read or the window does not show.
+    bool Show() {
+        const QString skins = QStringLiteral(TARNIX_SKINS_DIR "/");
+        const CIniFile layout((skins + QStringLiteral("Main.ini")).toStdString());
+        window_.background =
+            QImage(skins + QString::fromStdString(layout.ReadString("SCREEN", "Main", "")));
+        if (window_.background.isNull()) return false;
+        window_.setFixedSize(window_.background.size());
+        const std::pair<QPixmap*, const char*> pictures[] = {
+            {&surfaces_.normal, "main_normal.jpg"},
+            {&surfaces_.over, "main_over.jpg"},
+            {&surfaces_.down, "main_down.jpg"},
+            {&surfaces_.disabled, "main_disable.jpg"}};
+        for (const auto& [surface, name] : pictures)
+            *surface = LoadStateSurface(skins + QLatin1String(name), window_.size());
+        picture_.Place(layout, surfaces_);
+        for (QObject* child : window_.children())
+            child->installEventFilter(&counter_);
+        window_.show();
+        return QTest::qWaitForWindowExposed(&window_);
+    }
+
+    KeyboardPicture& Picture() { return picture_; }
+    long Paints() const { return counter_.paints; }
+
+    // Paints what the picture marked for repainting, now, as the window's event loop does when
+    // it next runs.
+    void PaintPending() {
+        QEvent request(QEvent::UpdateRequest);
+        QApplication::sendEvent(&window_, &request);
+    }
+
+  private:
+    QTemporaryDir home_;
+    SettingsStore settings_;
+    // The buttons draw from the surfaces and report to the counter: both outlive the window.
+    MainSurfaces surfaces_;
+    PaintCounter counter_;
+    Background window_;
+    KeyboardPicture picture_;
+};
+
+// state.range(0) is the mode. Mode 1 changes every key's colour each step; mode 6 is a still
+// picture, so after its first frame nothing is repainted.
+void BM_PreviewStepPlusRepaint(benchmark::State& state) {
+    SkinnedKeyboard keyboard;
+    if (!keyboard.Show()) {
+        state.SkipWithError("the skin could not be shown");
+        return;
+    }
+    LightingPreview preview;
+    preview.Restart({static_cast<int>(state.range(0)), 255, {255, 0, 0}, true}, 1);
+    const long paintsBefore = keyboard.Paints();
+    for (auto _ : state) {
+        keyboard.Picture().ShowPreviewFrame(preview.Step());
+        keyboard.PaintPending();
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    // Time per iteration as a fraction of the 50 ms period (kIsRate and kInvert as above).
+    state.counters["share_of_50ms_frame"] =
+        benchmark::Counter(iterations * kFramePeriodSeconds,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["buttons_painted"] =
+        benchmark::Counter(static_cast<double>(keyboard.Paints() - paintsBefore) / iterations);
+}
+BENCHMARK(BM_PreviewStepPlusRepaint)->ArgName("mode")->Arg(1)->Arg(6)->UseRealTime();
+
 }  // namespace
 }  // namespace tarnix
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

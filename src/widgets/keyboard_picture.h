@@ -3,7 +3,8 @@
 // G-key bank indicator, the top-row switch with its bracket and arrow pictures). Each key and
 // G-key button shows whether its key has an assignment: the assigned look and the assignment as
 // its tooltip. A click asks for the key's assignment, by control id and record index, or, while
-// the picture is in paint mode, asks to paint the key.
+// the picture is in paint mode, asks to paint the key. While the lighting view is on, the keys
+// show lighting colours (per-key colours, the preview) as outlines in place of their pictures.
 #pragma once
 
 #include <QObject>
