@@ -4,7 +4,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QTest>
+#include <QTimer>
 
+#include "app/composite_dialog.h"
 #include "lighting/profile_settings.h"
 #include "model/key_button_table.h"
 #include "window_fixture.h"
@@ -92,9 +94,18 @@ class LightingViewTest : public QObject, protected testing::WindowFixture {
     // Waits until the keyboard received exactly `expected` writes since the last clear.
     static bool Received(const testing::InProcessSimulator& sim,
                          const std::vector<Write>& expected) {
-        QTest::qWaitFor([&] { return Writes(sim).size() >= expected.size(); }, 3000);
+        static_cast<void>(
+            QTest::qWaitFor([&] { return Writes(sim).size() >= expected.size(); }, 3000));
         QTest::qWait(30);  // nothing more follows
-        return Writes(sim) == expected;
+        const std::vector<Write> writes = Writes(sim);
+        if (writes == expected) return true;
+        for (const Write& write : writes) {
+            std::string bytes;
+            for (const std::uint8_t byte : write.bytes)
+                bytes += " " + std::to_string(byte);
+            qWarning("received command %d at %d:%s", write.command, write.address, bytes.c_str());
+        }
+        return false;
     }
 
   private slots:
@@ -124,12 +135,12 @@ class LightingViewTest : public QObject, protected testing::WindowFixture {
         QVERIFY(window.LightingView().ViewOn());
         QVERIFY(!window.Lighting().ModeList().isHidden());
 
-        sim.ClearRequests();
+        ClearRequests(sim);
         QVERIFY(ChooseMode(window, 4));
         QVERIFY(Received(sim, {kBegin, {6, 0, {4}}, kEnd}));
         QVERIFY(window.Lighting().Control(1155)->isHidden());
 
-        sim.ClearRequests();
+        ClearRequests(sim);
         QVERIFY(ChooseMode(window, 1));
         QVERIFY(Received(sim, {kBegin, {6, 0, {1}}, {6, 4, {1}}, kEnd}));
         QVERIFY(!window.Lighting().Control(1155)->isHidden());
@@ -137,18 +148,18 @@ class LightingViewTest : public QObject, protected testing::WindowFixture {
 
         auto* speed = window.Lighting().As<PictureSlider>(1179);
         for (const auto& [position, value] : {std::pair{0, 5}, {2, 3}, {5, 0}}) {
-            sim.ClearRequests();
+            ClearRequests(sim);
             emit speed->Moved(position);
             QVERIFY(Received(sim, {kBegin, {6, 2, {static_cast<std::uint8_t>(value)}}, kEnd}));
         }
-        sim.ClearRequests();
+        ClearRequests(sim);
         emit speed->Moved(5);
         QVERIFY2(Received(sim, {}), "the speed it has is not written again");
 
-        sim.ClearRequests();
+        ClearRequests(sim);
         ClickPicture(window, 1149);
         QVERIFY(Received(sim, {kBegin, {6, 3, {255}}, kEnd}));
-        sim.ClearRequests();
+        ClearRequests(sim);
         emit window.Lighting().As<ColourButton>(1155)->ColourPicked(QColor(0, 0, 255));
         QVERIFY(Received(sim, {kBegin, {6, 4, {0, 0, 0, 255}}, kEnd}));
         QCOMPARE(window.Lighting().As<SkinPicture>(1156)->Picture().cacheKey(),
@@ -164,7 +175,7 @@ class LightingViewTest : public QObject, protected testing::WindowFixture {
         QVERIFY(program);
         CTarnixDlg& window = *program->window;
         QCOMPARE(window.LightingView().PageProfile(), 2);
-        sim.ClearRequests();
+        ClearRequests(sim);
         window.HandleCommand(1169);
         QVERIFY(Received(sim, {kBegin, {6, 99, {2}}, kEnd}));
         QVERIFY(window.Lighting().ReportRateButton(2)->Selected());
@@ -178,7 +189,7 @@ class LightingViewTest : public QObject, protected testing::WindowFixture {
         QVERIFY(program);
         CTarnixDlg& window = *program->window;
         TurnViewOn(window);
-        sim.ClearRequests();
+        ClearRequests(sim);
         QVERIFY(ChooseMode(window, 19));
         QVERIFY(Received(sim, {}));
         for (int id : {1146, 1172, 1178, 1155, 1149})
@@ -202,18 +213,20 @@ class LightingViewTest : public QObject, protected testing::WindowFixture {
         QVERIFY(!window.Lighting().LayoutList().isHidden());
         QCOMPARE(window.Lighting().LayoutList().currentIndex(), 2);
 
-        sim.ClearRequests();
-        window.HandleCommand(kFnControlId);
-        QVERIFY(Received(sim, {kBegin, {17, 512 + 110 * 3, {0, 0, 255}}, kEnd}));
-        QCOMPARE(sim.Dump("colors 1")[110 * 3 + 2], 255);
-        QVERIFY(window.Keyboard().Button(kFnControlId)->Outline());
-        const KeyColour stored = files.ReadKeyColor(1, 2, kFnKeyPosition);
+        ClearRequests(sim);
+        const KeyButton& key = KeyButtonTable()[0];  // A, the one key the test skin places
+        window.HandleCommand(key.controlId);
+        const int at = key.keyPosition * 3;
+        QVERIFY(Received(sim, {kBegin, {17, 512 + at, {0, 0, 255}}, kEnd}));
+        QCOMPARE(sim.Dump("colors 1")[static_cast<std::size_t>(at + 2)], 255);
+        QVERIFY(window.Keyboard().Button(key.controlId)->Outline());
+        const KeyColour stored = files.ReadKeyColor(1, 2, key.keyPosition);
         QCOMPARE(stored.colour, MakeColour(0, 0, 255));
         QVERIFY(!stored.follow);
 
         // The base colour it has already: nothing. Another: the tools and one full send.
         auto* base = window.Lighting().As<ColourButton>(1162);
-        sim.ClearRequests();
+        ClearRequests(sim);
         emit base->ColourPicked(QColor(0, 255, 0));
         QVERIFY(Received(sim, {}));
         emit base->ColourPicked(QColor(10, 20, 30));
@@ -227,12 +240,16 @@ class LightingViewTest : public QObject, protected testing::WindowFixture {
         auto program = StartLoaded(sim);
         QVERIFY(program);
         CTarnixDlg& window = *program->window;
-        window.AssignmentDialog().Open({KeyIndexOf(KeyCode::A), KeyButtonTable()[0].controlId,
-                                        false, {}});
-        ClickPicture(window, 1167);
+        const KeyButton& key = KeyButtonTable()[0];
+        Tarnix_DlgComposite& dialog = window.AssignmentDialog();
+        // The dialog is modal: the view is switched while it is open, then it is cancelled.
+        QTimer::singleShot(50, &dialog, [&] {
+            ClickPicture(window, 1167);
+            dialog.HandleCommand(Tarnix_DlgComposite::kCancel);
+        });
+        dialog.Open({RecordIndexOf(key), key.controlId, false, {}});
         QVERIFY(!window.LightingView().ViewOn());
         QVERIFY(window.Lighting().ModeList().isHidden());
-        window.AssignmentDialog().reject();
         for (int i = 0; i < 5; ++i)
             window.LightingView().PreviewStep();
         QVERIFY2(!window.Keyboard().Button(KeyButtonTable()[0].controlId)->Outline(),
@@ -269,7 +286,7 @@ class LightingViewTest : public QObject, protected testing::WindowFixture {
         TurnViewOn(window);
         QComboBox& modes = window.Lighting().ModeList();
         const int before = modes.currentIndex();
-        sim.ClearRequests();
+        ClearRequests(sim);
         for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Right, Qt::Key_Left})
             QTest::keyClick(&modes, key);
         QCOMPARE(modes.currentIndex(), before);
@@ -292,7 +309,7 @@ class LightingViewTest : public QObject, protected testing::WindowFixture {
         std::copy(std::begin(start), std::end(start), expected.begin());
         const std::vector<std::uint8_t> record = sim.Dump("lighting 0");
         QCOMPARE(std::vector<std::uint8_t>(record.begin(), record.begin() + 35), expected);
-        QVERIFY2(!window.LightingView().ViewOn(), "Default ends on profile 1, view off");
+        QTRY_VERIFY2(!window.LightingView().ViewOn(), "Default ends on profile 1, view off");
     }
 };
 

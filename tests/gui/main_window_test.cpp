@@ -214,7 +214,7 @@ class MainWindowTest : public QObject, protected testing::WindowFixture {
         testing::InProcessSimulator sim;
         auto program = Start(sim, true);
         QVERIFY(program && Loaded(*program));
-        sim.ClearRequests();
+        ClearRequests(sim);
         program->window->HandleCommand(control::kApply);
         QVERIFY2(!program->window->Session().Writing(), "no write was started");
         QVERIFY(sim.Requests().empty());
@@ -224,7 +224,7 @@ class MainWindowTest : public QObject, protected testing::WindowFixture {
         testing::InProcessSimulator sim;
         auto program = Start(sim, true);
         QVERIFY(program && Loaded(*program));
-        sim.ClearRequests();
+        ClearRequests(sim);
         program->window->HandleCommand(control::kTest);
         QTRY_COMPARE(Commands(sim), std::vector<int>{13});
     }
@@ -265,7 +265,7 @@ class MainWindowTest : public QObject, protected testing::WindowFixture {
         chosen_ = folder_.filePath("backup.fwc");
         program->window->HandleCommand(command::kBackup);
         QVERIFY(QFileInfo::exists(chosen_));
-        sim.ClearRequests();
+        ClearRequests(sim);
         program->window->HandleCommand(command::kRestore);
         QTRY_VERIFY2(Has(Commands(sim), 2), "the write's batch ended");
         QVERIFY2(Has(Commands(sim), 8), "the key blocks were written");
@@ -273,7 +273,7 @@ class MainWindowTest : public QObject, protected testing::WindowFixture {
 
         std::ofstream(folder_.filePath("broken.fwc").toStdString()) << "not an archive";
         chosen_ = folder_.filePath("broken.fwc");
-        sim.ClearRequests();
+        ClearRequests(sim);
         program->window->HandleCommand(command::kRestore);
         QTRY_VERIFY(!program->prompt.Shown().empty());
         QVERIFY(sim.Requests().empty());
@@ -288,7 +288,7 @@ class MainWindowTest : public QObject, protected testing::WindowFixture {
 
         window.SetPendingChanges(true);
         program->prompt.SetAnswer(PromptAnswer::No);
-        sim.ClearRequests();
+        ClearRequests(sim);
         window.HandleCommand(control::kProfile2);
         QTRY_COMPARE(window.Session().Device().activeProfile, 1);
         QVERIFY(!window.Session().PendingChanges());
@@ -296,7 +296,7 @@ class MainWindowTest : public QObject, protected testing::WindowFixture {
 
         window.SetPendingChanges(true);
         program->prompt.SetAnswer(PromptAnswer::Yes);
-        sim.ClearRequests();
+        ClearRequests(sim);
         window.HandleCommand(control::kProfile3);
         QTRY_COMPARE(window.Session().Device().activeProfile, 2);
         const std::vector<int> commands = Commands(sim);
@@ -322,7 +322,7 @@ class MainWindowTest : public QObject, protected testing::WindowFixture {
         QVERIFY(manager.ApplyEnabled());
         manager.List().topLevelItem(3)->setCheckState(0, Qt::Checked);
         QCOMPARE(manager.List().topLevelItem(0)->checkState(0), Qt::Unchecked);
-        sim.ClearRequests();
+        ClearRequests(sim);
         manager.HandleCommand(CTarnix_DlgProfile::kApply);
         QTRY_VERIFY2(Has(Commands(sim), 9), "the keyboard was read again");
         QVERIFY2(!Has(Commands(sim), 4), "no profile above the third is sent");
@@ -385,13 +385,13 @@ class MainWindowTest : public QObject, protected testing::WindowFixture {
         QVERIFY(program);
         QTRY_VERIFY(program->window->Button(control::kProfile2)->Selected());
         program->prompt.SetAnswer(PromptAnswer::No);
-        sim.ClearRequests();
+        ClearRequests(sim);
         program->window->HandleCommand(control::kDefault);
         QTRY_COMPARE(program->window->Session().Device().activeProfile, 0);
         QVERIFY2(!Has(Commands(sim), 8), "No clears nothing");
 
         program->prompt.SetAnswer(PromptAnswer::Yes);
-        sim.ClearRequests();
+        ClearRequests(sim);
         program->window->HandleCommand(control::kDefault);
         QTRY_VERIFY(!program->window->Session().PendingChanges());
         QVERIFY2(Has(Commands(sim), 8), "Yes writes the cleared key map");
@@ -570,7 +570,7 @@ class MainWindowTest : public QObject, protected testing::WindowFixture {
 
         window.SetPendingChanges(true);
         program->prompt.SetAnswer(PromptAnswer::No);
-        sim.ClearRequests();
+        ClearRequests(sim);
         window.HandleCommand(control::kApply);
         QTRY_VERIFY(!window.Session().Writing());
         QVERIFY2(!Has(Commands(sim), 8) && !Has(Commands(sim), 10), "nothing was written");
@@ -656,7 +656,7 @@ class MainWindowTest : public QObject, protected testing::WindowFixture {
         chosen_ = QStringLiteral("/bin/true");
         dialog.HandleCommand(CTarnix_DlgUpdate::kOpen);
         program->prompt.SetAnswer(PromptAnswer::No);
-        sim.ClearRequests();
+        ClearRequests(sim);
         dialog.HandleCommand(CTarnix_DlgUpdate::kUpdate);
         std::filesystem::remove(automatic);
         QCOMPARE(program->prompt.Shown().back(),

@@ -131,11 +131,26 @@ class WindowFixture {
         return program;
     }
 
-    // Waits until the keyboard was found and its configuration loaded.
+    // Waits until the keyboard was found and its configuration and lighting loaded.
     static bool Loaded(Program& program) {
-        return QTest::qWaitFor([&] { return program.window->Session().Device().present; }) &&
-               QTest::qWaitFor(
-                   [&] { return program.window->Button(control::kProfile1)->Selected(); });
+        CTarnixDlg& window = *program.window;
+        return QTest::qWaitFor([&] { return window.Session().Device().present; }) &&
+               QTest::qWaitFor([&] {
+                   return window.Button(control::kProfile1)->Selected() &&
+                          !window.Lighting().Control(1167)->isHidden();
+               });
+    }
+    // Lets the requests already on their way arrive (the keyboard is quiet for 60 ms), then
+    // forgets them.
+    static void ClearRequests(testing::InProcessSimulator& sim) {
+        std::size_t seen = sim.Requests().size();
+        for (int round = 0; round < 50; ++round) {
+            QTest::qWait(60);
+            const std::size_t now = sim.Requests().size();
+            if (now == seen) break;
+            seen = now;
+        }
+        sim.ClearRequests();
     }
     static std::vector<int> Commands(const testing::InProcessSimulator& sim) {
         std::vector<int> commands;

@@ -558,7 +558,11 @@ class WindowPartsTest : public QObject {
         QCOMPARE(usb->text(), QStringLiteral("Abfragerate"));
         part.SetTexts(language, 0);
         QCOMPARE(usb->text(), QStringLiteral("Report rate"));
-        QVERIFY(!part.OfferCommand(1147));
+        QSignalSpy chosen(&panel, &LightingPanel::ReportRateChosen);
+        QVERIFY(part.OfferCommand(1169));
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.at(0).at(0).toInt(), 2);
+        QVERIFY2(!part.OfferCommand(1006), "the window's own commands are not the panel's");
     }
 };
 
