@@ -1,6 +1,8 @@
 #include "widgets/keyboard_picture.h"
 
 #include <QFileInfo>
+#include <QMouseEvent>
+#include <QTimer>
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -115,14 +117,54 @@ void KeyboardPicture::Place(const CIniFile& layout, const MainSurfaces& surfaces
         if (g >= 6) button->setEnabled(false);  // G6 to G9 never take clicks
     }
     for (const KeyButton& row : KeyButtonTable()) {
-        PlaceSkinButton(*buttons_.Add(window_, row.controlId), layout, "BUTTONINFO",
-                        LayoutKeyOf(row), keys);
+        CPngButton* button = buttons_.Add(window_, row.controlId);
+        PlaceSkinButton(*button, layout, "BUTTONINFO", LayoutKeyOf(row), keys);
+        button->installEventFilter(this);  // painting by dragging
     }
-    PlaceSkinButton(*buttons_.Add(window_, kFnControlId), layout, "BUTTONINFO", "KEY_FN", keys);
+    CPngButton* fn = buttons_.Add(window_, kFnControlId);
+    PlaceSkinButton(*fn, layout, "BUTTONINFO", "KEY_FN", keys);
+    fn->installEventFilter(this);
     // D1-D6 have no place in the skin: they are never seen, only enabled with their variant.
     for (int id = kD1; id <= kD6; ++id)
         buttons_.Add(window_, id)->hide();
     ApplyTopRowVariant();
+}
+
+bool KeyboardPicture::eventFilter(QObject* watched, QEvent* event) {
+    if (mode_ != Mode::Paint) return false;
+    auto* button = qobject_cast<CPngButton*>(watched);
+    if (button == nullptr) return false;
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
+            dragging_ = true;
+            lastDragged_ = buttons_.IdOf(button);
+            paintedByPress_ = lastDragged_;
+            emit KeyPainted(lastDragged_);
+            break;
+        case QEvent::MouseMove:
+            if (dragging_) PaintUnder(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            break;
+        case QEvent::MouseButtonRelease:
+            dragging_ = false;
+            // A release elsewhere brings no click that would clear it.
+            QTimer::singleShot(0, this, [this] { paintedByPress_ = 0; });
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+void KeyboardPicture::PaintUnder(QPoint global) {
+    // The pressed button holds the mouse: the key under it is found by position.
+    QWidget* under = window_.childAt(window_.mapFromGlobal(global));
+    auto* button = qobject_cast<CPngButton*>(under);
+    if (button == nullptr || !button->isEnabled()) return;
+    const int id = buttons_.IdOf(button);
+    if (id == lastDragged_ || (id != kFnControlId && !KeyButtonRowOf(id))) return;
+    lastDragged_ = id;
+    emit KeyPainted(id);
 }
 
 void KeyboardPicture::SetTexts(const Language& /*language*/, int /*languageIndex*/) {}
@@ -143,7 +185,9 @@ bool KeyboardPicture::OfferCommand(int command) {
     } else if (slot) {
         AskForAssignment(command, kFirstGKeyRecord + *slot);  // whatever the mode
     } else if (mode_ == Mode::Paint) {
-        emit KeyPainted(command);
+        // The press that started a drag painted this key already.
+        if (command != paintedByPress_) emit KeyPainted(command);
+        paintedByPress_ = 0;
     } else if (row) {
         AskForAssignment(command, RecordIndexOf(KeyButtonTable()[static_cast<std::size_t>(*row)]));
     }

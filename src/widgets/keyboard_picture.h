@@ -90,7 +90,13 @@ class KeyboardPicture final : public QObject, public WindowPart, public Assignme
     // In paint mode, a key button, Fn or D1-D6 is to be painted.
     void KeyPainted(int controlId);
 
+  protected:
+    // In paint mode a press paints its key at once and a drag with the button held paints
+    // every key passed.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    void PaintUnder(QPoint global);
     // The button of `id` among the picture's and the macro button.
     CPngButton* ClickedButton(int id) const;
     // The button of a key, a G-key or Fn, or null for any other id.
@@ -106,6 +112,9 @@ class KeyboardPicture final : public QObject, public WindowPart, public Assignme
     const MainSurfaces* surfaces_ = nullptr;
     QPixmap arrows_;
     Mode mode_ = Mode::Assign;
+    bool dragging_ = false;
+    int lastDragged_ = 0;     // the key the drag painted last
+    int paintedByPress_ = 0;  // its click, when it comes, paints nothing more
 };
 
 }  // namespace tarnix

@@ -225,6 +225,49 @@ class WindowPartsTest : public QObject {
         QCOMPARE(assigned.front().front().toInt(), kKeyA);
     }
 
+    void draggingInPaintModePaintsEveryKeyPassedOnce() {
+        QWidget window;
+        window.resize(400, 300);
+        KeyboardPicture picture(window, *settings_);
+        picture.Place(Layout(), surfaces_);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        picture.SetMode(KeyboardPicture::Mode::Paint);
+        QSignalSpy painted(&picture, &KeyboardPicture::KeyPainted);
+        CPngButton* a = picture.Button(kKeyA);
+        // From A over Fn to right Ctrl and back to Fn, released there: the pressed button holds
+        // the mouse, so every move reaches it.
+        const auto over = [&](int id) {
+            const CPngButton* button = picture.Button(id);
+            return a->mapFromGlobal(button->mapToGlobal(button->rect().center()));
+        };
+        QTest::mousePress(a, Qt::LeftButton, {}, a->rect().center());
+        for (int id : {kFnControlId, kFnControlId, kRightCtrl, kFnControlId})
+            QTest::mouseMove(a, over(id));
+        QTest::mouseRelease(a, Qt::LeftButton, {}, over(kFnControlId));
+        QTest::qWait(10);
+        const auto ids = [&] {
+            std::vector<int> list;
+            for (const QList<QVariant>& call : painted)
+                list.push_back(call.front().toInt());
+            return list;
+        };
+        QCOMPARE(ids(), (std::vector<int>{kKeyA, kFnControlId, kRightCtrl, kFnControlId}));
+        // A click paints its key once; a move without a pressed button paints nothing.
+        painted.clear();
+        QTest::mouseClick(a, Qt::LeftButton, {}, a->rect().center());
+        QTest::mouseMove(a, over(kRightCtrl));
+        QTest::qWait(10);
+        QCOMPARE(ids(), std::vector<int>{kKeyA});
+        // Assign mode: no painting at all.
+        picture.SetMode(KeyboardPicture::Mode::Assign);
+        painted.clear();
+        QTest::mousePress(a, Qt::LeftButton, {}, a->rect().center());
+        QTest::mouseMove(a, over(kRightCtrl));
+        QTest::mouseRelease(a, Qt::LeftButton, {}, over(kRightCtrl));
+        QVERIFY(painted.isEmpty());
+    }
+
     void assignmentsShowAsLookAndTooltip() {
         QWidget window;
         KeyboardPicture picture(window, *settings_);

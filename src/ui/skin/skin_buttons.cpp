@@ -14,4 +14,11 @@ CPngButton* SkinButtons::Find(int id) const {
     return it == buttons_.end() ? nullptr : it->second;
 }
 
+int SkinButtons::IdOf(const QWidget* button) const {
+    for (const auto& [id, candidate] : buttons_) {
+        if (candidate == button) return id;
+    }
+    return 0;
+}
+
 }  // namespace tarnix

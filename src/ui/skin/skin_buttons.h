@@ -17,6 +17,8 @@ class SkinButtons {
     CPngButton* Add(QWidget& window, int id);
     // The button of `id`, or null when the window has none.
     CPngButton* Find(int id) const;
+    // The id of `button`, or 0 when it is none of these buttons.
+    int IdOf(const QWidget* button) const;
 
   private:
     std::function<void(int)> onClick_;
