@@ -6,6 +6,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/composite_dialog.h"
 #include "lighting/profile_settings.h"
 #include "model/key_button_table.h"
@@ -291,6 +294,33 @@ class LightingViewTest : public QObject, protected testing::WindowFixture {
             QTest::keyClick(&modes, key);
         QCOMPARE(modes.currentIndex(), before);
         QVERIFY(Received(sim, {}));
+    }
+
+    void aKeyboardResetPutsTheColourLayoutsBackAndListsTenNames() {
+        const std::string templateFile = Folder() + "program/Skins/UserDengColor_3.userd";
+        std::ofstream(templateFile) << "[PRESENTMODE]\r\nmode=0\r\n[MODENAME]\r\n0=Wave\r\n"
+                                       "1=Calm\r\n4=Five\r\n";
+        // The next tests start without one.
+        const std::unique_ptr<const std::string, void (*)(const std::string*)> removed(
+            &templateFile, [](const std::string* file) { std::filesystem::remove(*file); });
+        testing::InProcessSimulator sim;
+        auto program = Start(sim, true, "reset");
+        QVERIFY(program && Loaded(*program));
+        CTarnixDlg& window = *program->window;
+        const ProfileSettingsFiles& files = window.Session().Files();
+        files.WriteLayoutName(1, 0, "Mine");
+        files.WriteKeyColor(2, 0, 64, {MakeColour(1, 2, 3), false});
+        TurnViewOn(window);
+
+        window.Sink().SetTimer(kTimerKeyboardReset, 0);
+        QTRY_COMPARE(window.Lighting().LayoutList().count(), 10);
+        QTRY_VERIFY(!window.LightingView().ViewOn());
+        QComboBox& layouts = window.Lighting().LayoutList();
+        QCOMPARE(layouts.itemText(0), QStringLiteral("Wave"));
+        QCOMPARE(layouts.itemText(4), QStringLiteral("Five"));
+        QCOMPARE(layouts.itemText(7), QStringLiteral("0"));
+        QCOMPARE(files.ReadLayoutName(1, 0), std::string("Wave"));
+        QVERIFY(files.ReadKeyColor(2, 0, 64).follow);
     }
 
     void defaultWithTheViewOnWritesTheDefaultsRecord() {
