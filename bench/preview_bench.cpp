@@ -61,9 +61,10 @@ class Background final : public QWidget {
     QImage background;
 
   protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        painter.drawImage(QPoint(0, 0), background);
+        for (const QRect& part : event->region())
+            painter.drawImage(part.topLeft(), background, part);
     }
 };
 
@@ -133,9 +134,9 @@ void BM_PreviewStepPlusRepaint(benchmark::State& state) {
         keyboard.PaintPending();
     }
     const auto iterations = static_cast<double>(state.iterations());
-    // Time per iteration as a fraction of the 50 ms period (kIsRate and kInvert as above).
-    state.counters["share_of_50ms_frame"] =
-        benchmark::Counter(iterations * kFramePeriodSeconds,
+    // Time per iteration as a percentage of the 50 ms period, as above.
+    state.counters["percent_of_50ms"] =
+        benchmark::Counter(iterations * kFramePeriodSeconds / 100,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["buttons_painted"] =
         benchmark::Counter(static_cast<double>(keyboard.Paints() - paintsBefore) / iterations);

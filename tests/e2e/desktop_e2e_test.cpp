@@ -190,8 +190,12 @@ TEST_F(DesktopE2e, AKeyGetsARecordedMacroThatReachesTheKeyboard) {
     ASSERT_TRUE(Click(*window, main.at("CONTROL2_APPLY")));
     ASSERT_TRUE(testing::WaitUntil(
         [&] {
-            for (const std::string& request : sim_.Requests())
-                if (request.substr(6, 2) == "02") return true;  // the write's batch ended
+            bool keyBlockWritten = false;
+            for (const std::string& request : sim_.Requests()) {
+                const std::string command = request.substr(6, 2);
+                keyBlockWritten = keyBlockWritten || command == "08";
+                if (keyBlockWritten && command == "02") return true;  // the write's batch ended
+            }
             return false;
         },
         10s));

@@ -102,20 +102,31 @@ TEST_F(ProgramE2e, ALaterStartHandsOverAndKillEndsTheRunningProgram) {
     EXPECT_FALSE(std::filesystem::exists(Socket()));
 }
 
-// Counts the status reads (command 3) among the requests the keyboard received.
-std::size_t StatusReads(const std::vector<std::string>& requests) {
+// Counts the requests of one command among those the keyboard received.
+std::size_t CommandCount(const std::vector<std::string>& requests, const char* hex) {
     return static_cast<std::size_t>(
         std::count_if(requests.begin(), requests.end(),
-                      [](const std::string& r) { return r.substr(6, 2) == "03"; }));
+                      [hex](const std::string& r) { return r.substr(6, 2) == hex; }));
+}
+
+std::size_t StatusReads(const std::vector<std::string>& requests) {
+    return CommandCount(requests, "03");
 }
 
 TEST_F(ProgramE2e, ALaterStartOpensTheWindowOfTheRunningProgram) {
     // Started quietly, the program shows no window at the first connection and checks no
     // firmware version: once it has loaded the keyboard's configuration (the working archive is
-    // written), it sends nothing more on its own.
+    // written) and its lighting, and sent the per-key colours (eight writes of 18 keys, then the
+    // batch's end), it sends nothing more on its own.
     const pid_t first = Launch({"/Start"});
     const std::string working = home_.File("data/Orvane/$Profile0");
     ASSERT_TRUE(testing::WaitUntil([&] { return std::filesystem::exists(working); }, 15s));
+    ASSERT_TRUE(testing::WaitUntil(
+        [&] {
+            const std::vector<std::string> requests = sim_.Requests();
+            return CommandCount(requests, "11") == 8 && requests.back().substr(6, 2) == "02";
+        },
+        15s));
     sim_.ClearRequests();
 
     // OPEN shows the window and checks the keyboard's firmware version, which reads the status

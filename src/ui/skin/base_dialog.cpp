@@ -69,9 +69,12 @@ bool CBaseDialog::InitSkin() {
     return true;
 }
 
-void CBaseDialog::paintEvent(QPaintEvent*) {
+void CBaseDialog::paintEvent(QPaintEvent* event) {
+    // Only the parts asked for: the lighting preview repaints a hundred small key buttons
+    // twenty times a second, and the window beneath each is drawn again with it.
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), background_);
+    for (const QRect& part : event->region())
+        painter.drawImage(part.topLeft(), background_, part);
 }
 
 void CBaseDialog::mousePressEvent(QMouseEvent* event) {
