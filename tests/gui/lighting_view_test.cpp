@@ -296,6 +296,26 @@ class LightingViewTest : public QObject, protected testing::WindowFixture {
         QVERIFY(Received(sim, {}));
     }
 
+    void aWriteLostWithTheKeyboardIsCorrectedByTheReloadWhenItReturns() {
+        testing::InProcessSimulator sim;
+        auto program = StartLoaded(sim);
+        QVERIFY(program);
+        CTarnixDlg& window = *program->window;
+        TurnViewOn(window);
+        const int stored = sim.Dump("lighting 0")[1];
+        auto* brightness = window.Lighting().As<PictureSlider>(1178);
+        QCOMPARE(brightness->value(), stored);
+        QCOMPARE(sim.Control("unplug"), std::string("ok"));
+        QTRY_VERIFY(!window.Session().Device().present);
+        brightness->SetPosition(1);
+        emit brightness->Moved(1);
+        QCOMPARE(window.LightingView().State().brightness, 1);  // shown, not on the keyboard
+        QCOMPARE(sim.Control("plug"), std::string("ok"));
+        QTRY_COMPARE(window.LightingView().State().brightness, stored);
+        QTRY_COMPARE(brightness->value(), stored);
+        QCOMPARE(sim.Dump("lighting 0")[1], stored);
+    }
+
     void aKeyboardResetPutsTheColourLayoutsBackAndListsTenNames() {
         const std::string templateFile = Folder() + "program/Skins/UserDengColor_3.userd";
         std::ofstream(templateFile) << "[PRESENTMODE]\r\nmode=0\r\n[MODENAME]\r\n0=Wave\r\n"
