@@ -328,6 +328,11 @@ void CTarnixDlg::OnTimer(unsigned timerId) {
     if (timerId == kTimerKeyboardReset) KeyboardReset();
     if (timerId == kTimerLightingReload) lightingPage_->ReloadLighting();
     if (timerId == kTimerPreview) {
+        // No one sees a hidden window's keys: the preview waits for the window to show.
+        if (!isVisible()) {
+            timers_[timerId]->stop();
+            return;
+        }
         timers_[timerId]->start(static_cast<int>(kPreviewPeriodMs));
         lightingPage_->PreviewStep();
     }
@@ -643,6 +648,11 @@ void CTarnixDlg::keyPressEvent(QKeyEvent* event) {
         default:
             CBaseDialog::keyPressEvent(event);
     }
+}
+
+void CTarnixDlg::showEvent(QShowEvent* event) {
+    CBaseDialog::showEvent(event);
+    if (initialised_) StartTimer(kTimerPreview, kPreviewPeriodMs);
 }
 
 void CTarnixDlg::reject() {

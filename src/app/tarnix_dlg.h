@@ -99,6 +99,8 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The lighting preview runs while the window shows.
+    void showEvent(QShowEvent* event) override;
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -270,10 +270,21 @@ class LightingViewTest : public QObject, protected testing::WindowFixture {
             }
             return false;
         };
+        window.show();
         QTest::qWait(150);
         QVERIFY(!anyOutline());
         TurnViewOn(window);
         QVERIFY(QTest::qWaitFor(anyOutline));  // timer 1052 steps the preview
+        // Hidden, the window's keys stay as they are.
+        window.hide();
+        QTest::qWait(80);
+        std::vector<QColor> hidden;
+        for (const KeyButton& key : KeyButtonTable())
+            hidden.push_back(window.Keyboard().Button(key.controlId)->OutlineColor());
+        QTest::qWait(150);
+        for (std::size_t i = 0; i < hidden.size(); ++i)
+            QCOMPARE(window.Keyboard().Button(KeyButtonTable()[i].controlId)->OutlineColor(), hidden[i]);
+        window.show();
         ClickPicture(window, 1167);
         QVERIFY(!window.LightingView().ViewOn());
         QVERIFY(!anyOutline());
