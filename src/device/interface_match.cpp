@@ -25,16 +25,23 @@ void ReportMissingPermission(const std::string& path) {
     std::call_once(reported, [&] {
         std::fprintf(
             stderr,
-            "tarnix: no permission to open %s, a node of the keyboard. Install the udev rule "
-            "that grants the logged-in user access:\n"
-            "  SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"320f\", TAG+=\"uaccess\"\n"
-            "as /etc/udev/rules.d/70-tarnix.rules, then run: sudo udevadm control --reload "
-            "&& sudo udevadm trigger\n",
+            "tarnix: no permission to open %s, a node of the keyboard. Install the program's "
+            "udev rule and its helper (cmake --install build --prefix /usr), then run: sudo "
+            "udevadm control --reload && sudo udevadm trigger, and plug the keyboard in again\n",
             path.c_str());
     });
 }
 
 }  // namespace
+
+std::optional<KeyboardInterface> InterfaceOfCollection(std::uint16_t usagePage,
+                                                      std::uint16_t usage) {
+    for (KeyboardInterface which : {KeyboardInterface::Command, KeyboardInterface::Event}) {
+        const InterfaceIdentity identity = IdentityOf(which);
+        if (identity.usagePage == usagePage && identity.usage == usage) return which;
+    }
+    return std::nullopt;
+}
 
 bool IsKeyboardProduct(std::uint16_t productId) {
     return productId == kProductFull || productId == kProductCompact;
@@ -53,7 +60,7 @@ bool OpenKeyboardInterface(HidDevice& device, const std::string& path, KeyboardI
     const HidAttributes& attributes = device.Attributes();
     const HidCapabilities& capabilities = device.Capabilities();
     if (attributes.vendorId == kVendorId && IsKeyboardProduct(attributes.productId) &&
-        capabilities.usagePage == wanted.usagePage && capabilities.usage == wanted.usage) {
+        InterfaceOfCollection(capabilities.usagePage, capabilities.usage) == which) {
         return true;
     }
     device.Close();

@@ -8,8 +8,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -157,6 +159,30 @@ TEST_F(HidrawNodeE2e, SysfsRecordsAgreeWithTheNodesIoctls) {
     const std::vector<std::uint8_t> fromSysfs{std::istreambuf_iterator<char>(in), {}};
     EXPECT_EQ(fromSysfs,
               std::vector<std::uint8_t>(descriptor.value, descriptor.value + descriptor.size));
+}
+
+// The udev helper, as udev runs it with the node's sysfs path: the command and the event
+// interface are named and may be granted; the interface that carries keystrokes is "other".
+TEST_F(HidrawNodeE2e, TheUdevHelperNamesOnlyTheCommandAndEventInterfaces) {
+    std::vector<std::string> roles;
+    for (unsigned number = 0; number <= 2; ++number) {
+        const std::string node = sim_.Node(number);
+        ASSERT_FALSE(node.empty()) << "interface " << number;
+        const std::string name = node.substr(node.rfind('/') + 1);
+        const std::string command = std::string(TARNIX_HID_INTERFACE_PATH) + " '" +
+                                    sim_.Roots().sysfs + "/class/hidraw/" + name + "'";
+        FILE* helper = ::popen(command.c_str(), "r");
+        ASSERT_NE(helper, nullptr);
+        std::array<char, 128> line{};
+        const bool read = std::fgets(line.data(), line.size(), helper) != nullptr;
+        EXPECT_EQ(::pclose(helper), 0);
+        ASSERT_TRUE(read);
+        roles.emplace_back(line.data());
+    }
+    std::sort(roles.begin(), roles.end());
+    EXPECT_EQ(roles, (std::vector<std::string>{"TARNIX_INTERFACE=command\n",
+                                               "TARNIX_INTERFACE=event\n",
+                                               "TARNIX_INTERFACE=other\n"}));
 }
 
 }  // namespace

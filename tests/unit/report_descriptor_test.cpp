@@ -1,4 +1,5 @@
 #include "device/report_descriptor.h"
+#include "device/udev_interface.h"
 
 #include <gtest/gtest.h>
 
@@ -782,6 +783,25 @@ TEST(InputReportIds, NoPrefixOfAReportIsReadPastItsEnd) {
             }
         }
     }
+}
+
+}  // namespace
+}  // namespace tarnix
+
+namespace tarnix {
+namespace {
+
+// What udev hears for nodes whose descriptor is missing or broken: nothing to grant.
+TEST(UdevInterfaceTest, UnreadableOrBrokenDescriptorsAreOther) {
+    const std::vector<std::uint8_t> truncated = {0x06, 0x1C, 0xFF, 0x09, 0x92, 0xA1};
+    for (const std::vector<std::uint8_t>& bytes : {std::vector<std::uint8_t>{}, truncated})
+        EXPECT_EQ(UdevInterfaceProperties(bytes), "TARNIX_INTERFACE=other\n");
+    EXPECT_EQ(UdevInterfacePropertiesOfNode("/nonexistent/hidraw0"), "TARNIX_INTERFACE=other\n");
+    // The command interface's collection alone, closed: named.
+    const std::vector<std::uint8_t> command = {0x06, 0x1C, 0xFF, 0x09, 0x92, 0xA1, 0x01,
+                                               0x09, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00,
+                                               0x75, 0x08, 0x95, 0x40, 0x81, 0x02, 0xC0};
+    EXPECT_EQ(UdevInterfaceProperties(command), "TARNIX_INTERFACE=command\n");
 }
 
 }  // namespace
