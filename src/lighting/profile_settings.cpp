@@ -29,12 +29,6 @@ ColourRef ColourOf(const int* rgb) {
     return static_cast<ColourRef>(rgb[0] + 256 * rgb[1] + 65536 * rgb[2]);
 }
 
-ColourRef ParseColour(std::string_view text) {
-    int rgb[3];
-    ParseNumberList(text, rgb, 3);
-    return ColourOf(rgb);
-}
-
 // "%s%d%s": a prefix, a number and ".userd".
 std::string NumberedSettingsFile(const std::string& prefix, int number) {
     return prefix + std::to_string(number) + ".userd";
@@ -72,6 +66,18 @@ void ParseNumberList(std::string_view text, int* numbers, int count) {
         if (comma == std::string_view::npos) break;
         at = comma + 1;
     }
+}
+
+ColourRef ParseColour(std::string_view text) {
+    int rgb[3];
+    ParseNumberList(text, rgb, 3);
+    return ColourOf(rgb);
+}
+
+KeyColour ParseKeyColour(std::string_view text) {
+    int numbers[4];
+    ParseNumberList(text, numbers, 4);
+    return {ColourOf(numbers), numbers[3] != 0};
 }
 
 ProfileSettingsFiles::ProfileSettingsFiles(std::string dataFolder, std::string templatePrefix)
@@ -121,11 +127,8 @@ void ProfileSettingsFiles::WriteLayoutName(int profile, int layout, std::string_
 }
 
 KeyColour ProfileSettingsFiles::ReadKeyColor(int profile, int layout, int position) const {
-    const std::string text = CIniFile(ProfileSettingsPath(profile))
-                                 .ReadString(ModeSection(layout), Number(position), "255,0,0,1");
-    int numbers[4];
-    ParseNumberList(text, numbers, 4);
-    return {ColourOf(numbers), numbers[3] != 0};
+    return ParseKeyColour(CIniFile(ProfileSettingsPath(profile))
+                              .ReadString(ModeSection(layout), Number(position), "255,0,0,1"));
 }
 
 void ProfileSettingsFiles::WriteKeyColor(int profile, int layout, int position,
