@@ -24,9 +24,11 @@ std::string ColourText(ColourRef colour) {
            Number(colour >> 16 & 0xFF);
 }
 
-// Each number is taken as it stands: red + 256 x green + 65536 x blue.
+// Each number is taken as it stands: red + 256 x green + 65536 x blue, summed as a 32-bit
+// colour reference, so numbers a file may hold far beyond a byte wrap instead of overflowing.
 ColourRef ColourOf(const int* rgb) {
-    return static_cast<ColourRef>(rgb[0] + 256 * rgb[1] + 65536 * rgb[2]);
+    return static_cast<ColourRef>(rgb[0]) + 256u * static_cast<ColourRef>(rgb[1]) +
+           65536u * static_cast<ColourRef>(rgb[2]);
 }
 
 // "%s%d%s": a prefix, a number and ".userd".
