@@ -24,15 +24,11 @@ std::string ColourText(ColourRef colour) {
            Number(colour >> 16 & 0xFF);
 }
 
-// Each number is taken as it stands: red + 256 x green + 65536 x blue.
+// Each number is taken as it stands: red + 256 x green + 65536 x blue, summed as a 32-bit
+// colour reference, so numbers a file may hold far beyond a byte wrap instead of overflowing.
 ColourRef ColourOf(const int* rgb) {
-    return static_cast<ColourRef>(rgb[0] + 256 * rgb[1] + 65536 * rgb[2]);
-}
-
-ColourRef ParseColour(std::string_view text) {
-    int rgb[3];
-    ParseNumberList(text, rgb, 3);
-    return ColourOf(rgb);
+    return static_cast<ColourRef>(rgb[0]) + 256u * static_cast<ColourRef>(rgb[1]) +
+           65536u * static_cast<ColourRef>(rgb[2]);
 }
 
 // "%s%d%s": a prefix, a number and ".userd".
@@ -72,6 +68,18 @@ void ParseNumberList(std::string_view text, int* numbers, int count) {
         if (comma == std::string_view::npos) break;
         at = comma + 1;
     }
+}
+
+ColourRef ParseColour(std::string_view text) {
+    int rgb[3];
+    ParseNumberList(text, rgb, 3);
+    return ColourOf(rgb);
+}
+
+KeyColour ParseKeyColour(std::string_view text) {
+    int numbers[4];
+    ParseNumberList(text, numbers, 4);
+    return {ColourOf(numbers), numbers[3] != 0};
 }
 
 ProfileSettingsFiles::ProfileSettingsFiles(std::string dataFolder, std::string templatePrefix)
@@ -121,11 +129,8 @@ void ProfileSettingsFiles::WriteLayoutName(int profile, int layout, std::string_
 }
 
 KeyColour ProfileSettingsFiles::ReadKeyColor(int profile, int layout, int position) const {
-    const std::string text = CIniFile(ProfileSettingsPath(profile))
-                                 .ReadString(ModeSection(layout), Number(position), "255,0,0,1");
-    int numbers[4];
-    ParseNumberList(text, numbers, 4);
-    return {ColourOf(numbers), numbers[3] != 0};
+    return ParseKeyColour(CIniFile(ProfileSettingsPath(profile))
+                              .ReadString(ModeSection(layout), Number(position), "255,0,0,1"));
 }
 
 void ProfileSettingsFiles::WriteKeyColor(int profile, int layout, int position,

@@ -70,4 +70,11 @@ class ProfileSettingsFiles {
 // Parses up to `count` comma-separated decimal numbers; missing ones are 0.
 void ParseNumberList(std::string_view text, int* numbers, int count);
 
+// A colour value "red,green,blue": red + 256 x green + 65536 x blue, each number taken as it
+// stands (a number beyond 0..255 spills into the next byte; the sum wraps at 32 bits).
+ColourRef ParseColour(std::string_view text);
+
+// A key's colour value "red,green,blue,follow"; follow is any number other than 0.
+KeyColour ParseKeyColour(std::string_view text);
+
 }  // namespace tarnix

@@ -18,7 +18,11 @@ std::string_view WithoutQuotes(std::string_view value) {
 }  // namespace
 
 std::optional<std::string> CIniFile::Read(std::string_view section, std::string_view key) const {
-    const FileRead file = ReadFileBounded(path_, kMaxFileBytes);
+    return ReadFrom(ReadFileBounded(path_, kMaxFileBytes), section, key);
+}
+
+std::optional<std::string> CIniFile::ReadFrom(const FileRead& file, std::string_view section,
+                                              std::string_view key) {
     if (file.status != FileRead::Status::Ok && file.status != FileRead::Status::TooLarge) {
         return std::nullopt;
     }

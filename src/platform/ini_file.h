@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_io.h"
+
 namespace tarnix {
 
 class CIniFile {
@@ -24,6 +26,11 @@ class CIniFile {
     // The value, or nothing when the file, the section or the key is missing. A value wrapped in
     // a matching pair of quotes (" or ') loses them, so a text can keep its outer blanks.
     std::optional<std::string> Read(std::string_view section, std::string_view key) const;
+
+    // What Read gives for a file read as Read reads it: the value from its bytes, or nothing
+    // when the file was missing or unreadable. It does no I/O, so any bytes can be fed to it.
+    static std::optional<std::string> ReadFrom(const FileRead& file, std::string_view section,
+                                               std::string_view key);
 
     // The value, or `defaultValue` when the file, the section or the key is missing.
     std::string ReadString(std::string_view section, std::string_view key,

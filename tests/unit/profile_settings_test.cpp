@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <string>
 
 #include "temp_folder.h"
 
@@ -67,6 +69,31 @@ TEST_F(ProfileSettingsTest, ShortAndOddKeyColoursRead) {
     EXPECT_EQ(files_.ReadKeyColor(0, 0, 2), (KeyColour{MakeColour(1, 2, 3), true}))
         << "any follow but 0 is 1";
     EXPECT_EQ(files_.ReadKeyColor(0, 0, 3), (KeyColour{0, false}));
+}
+
+TEST_F(ProfileSettingsTest, NumbersBeyondAByteSpillIntoTheNextAndWrapAt32Bits) {
+    const struct {
+        const char* value;
+        ColourRef colour;
+    } cases[] = {
+        {"300,0,0", 0x12C},
+        {"0,0,256", 0x1000000},
+        {"-1,0,0", 0xFFFFFFFF},
+        {"0,2147483647,0", 0xFFFFFF00},
+        {"0,0,2147483647", 0xFFFF0000},
+        {"-2147483648,-2147483648,-2147483648", 0x80000000},
+    };
+    std::string file = "[Mode0]\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        file += std::to_string(i) + "=" + cases[i].value + ",1\n";
+    files_.EnsureDataFolder();
+    folder_.Write("data/Orvane/UserDengColor_0.userd", file + "jcolor=0,0,2147483647\n");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(files_.ReadKeyColor(0, 0, static_cast<int>(i)),
+                  (KeyColour{cases[i].colour, true}))
+            << cases[i].value;
+    }
+    EXPECT_EQ(files_.ReadLayoutTools(0, 0).base, 0xFFFF0000u);
 }
 
 }  // namespace

@@ -32,10 +32,15 @@ std::uint16_t RegionalLanguageTarget(std::uint16_t languageId) {
 }
 
 Language::Language(std::string programFolder, SettingsStore& store,
-                   SystemLanguageSource systemLanguage)
+                   SystemLanguageSource systemLanguage, FileSource files)
     : programFolder_(std::move(programFolder)),
       store_(store),
-      systemLanguage_(std::move(systemLanguage)) {}
+      systemLanguage_(std::move(systemLanguage)),
+      files_(std::move(files)) {}
+
+FileRead Language::ReadLanguageFile(const std::string& path) {
+    return ReadFileBounded(path, CIniFile::kMaxFileBytes);
+}
 
 std::uint32_t Language::GetLanguageId() const {
     const std::optional<std::uint32_t> stored = store_.ReadDword(kAppSettingsKey, kLanguageIdValue);
@@ -63,8 +68,9 @@ void Language::SetLanguageId(std::uint32_t languageId) {
 std::string Language::Lookup(std::string_view section, std::string_view key, int index) const {
     const bool inTable = index >= 0 && static_cast<std::size_t>(index) < kLanguageTable.size();
     const LanguageRow& row = kLanguageTable[inTable ? static_cast<std::size_t>(index) : 0];
-    const CIniFile file(programFolder_ + LanguageFileName(row.id));
-    return file.ReadString(section, key, kMissingText);
+    std::optional<std::string> text =
+        CIniFile::ReadFrom(files_(programFolder_ + LanguageFileName(row.id)), section, key);
+    return text ? std::move(*text) : std::string(kMissingText);
 }
 
 std::string Language::GetLangText(std::string_view key, int index) const {

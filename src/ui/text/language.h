@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_io.h"
 #include "ui/text/text_lookup.h"
 
 namespace tarnix {
@@ -39,9 +40,12 @@ std::uint16_t RegionalLanguageTarget(std::uint16_t languageId);
 class Language final : public TextLookup {
   public:
     using SystemLanguageSource = std::function<std::uint16_t()>;
+    // Reads a language file by its path; by default from disk, bounded as every INI file is.
+    using FileSource = std::function<FileRead(const std::string& path)>;
 
     // `programFolder` holds the language files and ends with '/'.
-    Language(std::string programFolder, SettingsStore& store, SystemLanguageSource systemLanguage);
+    Language(std::string programFolder, SettingsStore& store, SystemLanguageSource systemLanguage,
+             FileSource files = ReadLanguageFile);
 
     // The current language identifier; on first start it is derived from the system language
     // and stored.
@@ -61,11 +65,13 @@ class Language final : public TextLookup {
     std::string Text(std::string_view key) const override;
 
   private:
+    static FileRead ReadLanguageFile(const std::string& path);
     std::string Lookup(std::string_view section, std::string_view key, int index) const;
 
     std::string programFolder_;
     SettingsStore& store_;
     SystemLanguageSource systemLanguage_;
+    FileSource files_;
 };
 
 }  // namespace tarnix
