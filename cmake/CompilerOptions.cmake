@@ -9,6 +9,10 @@ function(tarnix_target_options target)
         # positive of its -Wrestrict).
         target_compile_options(${target} PRIVATE -Wno-restrict)
     endif()
+    if(TARNIX_TSAN)
+        target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+        target_link_options(${target} PRIVATE -fsanitize=thread)
+    endif()
     if(TARNIX_SANITIZE)
         target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                  -fno-sanitize-recover=all)

@@ -193,8 +193,8 @@ void KeyboardSession::SendKeyColours(KeyColourBatch batch) {
             // next send.
             static_cast<void>(link_->DevBeginBatch());
             for (const KeyColourWrite& write : batch.writes) {
-                static_cast<void>(link_->DevWriteKeyColors(
-                    write.bytes, write.firstKey, static_cast<unsigned>(batch.profile)));
+                static_cast<void>(link_->DevWriteKeyColors(write.bytes, write.firstKey,
+                                                           static_cast<unsigned>(batch.profile)));
             }
             static_cast<void>(link_->DevEndBatch());
             return true;

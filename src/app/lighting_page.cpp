@@ -73,8 +73,9 @@ const QPixmap& LightingPage::Picture(const std::string& name) {
     auto found = pictures_.find(name);
     if (found == pictures_.end()) {
         // A picture missing from the skin leaves its control empty.
-        found = pictures_.emplace(name, QPixmap(QString::fromStdString(services_.skinFolder + name)))
-                    .first;
+        found =
+            pictures_.emplace(name, QPixmap(QString::fromStdString(services_.skinFolder + name)))
+                .first;
     }
     return found->second;
 }
@@ -85,7 +86,8 @@ void LightingPage::SetPicture(int id, const std::string& name) {
 
 void LightingPage::Connect(int id, void (LightingPage::*clicked)(int)) {
     if (auto* picture = services_.panel.As<SkinPicture>(id)) {
-        connect(picture, &SkinPicture::Clicked, this, [this, clicked, id] { (this->*clicked)(id); });
+        connect(picture, &SkinPicture::Clicked, this,
+                [this, clicked, id] { (this->*clicked)(id); });
     }
 }
 
@@ -97,7 +99,8 @@ void LightingPage::Connect() {
         brightness[static_cast<std::size_t>(n)] = Picture(std::to_string(n) + ".bmp");
         speed[static_cast<std::size_t>(n)] = Picture(std::to_string(6 + n) + ".bmp");
     }
-    for (const auto& [id, pictures] : {std::pair{kBrightnessSlider, brightness}, {kSpeedSlider, speed}}) {
+    for (const auto& [id, pictures] :
+         {std::pair{kBrightnessSlider, brightness}, {kSpeedSlider, speed}}) {
         auto* slider = panel.As<PictureSlider>(id);
         slider->SetPictures(pictures);
         connect(slider, &PictureSlider::Moved, this,
@@ -111,7 +114,8 @@ void LightingPage::Connect() {
                 [this, id](const QColor& colour) { ColourPicked(id, colour); });
     }
     for (int id : kFields) {
-        connect(panel.As<QLineEdit>(id), &QLineEdit::textEdited, this, [this, id] { FieldEdited(id); });
+        connect(panel.As<QLineEdit>(id), &QLineEdit::textEdited, this,
+                [this, id] { FieldEdited(id); });
     }
     connect(&panel, &LightingPanel::ReportRateChosen, this, [this](int level) {
         LightingChange change;
@@ -357,8 +361,8 @@ void LightingPage::FillLayoutList(int profile, int count) {
     const QSignalBlocker quiet(layouts);
     layouts.clear();
     for (int layout = 0; layout < count; ++layout) {
-        layouts.addItem(QString::fromStdString(
-            services_.session.Files().ReadLayoutName(profile, layout)));
+        layouts.addItem(
+            QString::fromStdString(services_.session.Files().ReadLayoutName(profile, layout)));
     }
 }
 
@@ -506,7 +510,8 @@ void LightingPage::FieldEdited(int id) {
 void LightingPage::PreviewStep() {
     if (!state_.viewOn || previewRunning_) return;
     previewRunning_ = true;
-    const PreviewSettings settings{state_.mode, state_.direction,
+    const PreviewSettings settings{state_.mode,
+                                   state_.direction,
                                    {state_.colour[0], state_.colour[1], state_.colour[2]},
                                    state_.multicolour};
     if (state_.previewRestart) {

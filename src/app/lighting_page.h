@@ -103,7 +103,7 @@ class LightingPage final : public QObject {
     LightingState state_;
     KeyColourTable keyColours_;
     LightingPreview preview_;
-    bool read_ = false;  // the keyboard's lighting was read once
+    bool read_ = false;            // the keyboard's lighting was read once
     bool previewRunning_ = false;  // a step runs: the next timer tick does not start another
     std::map<std::string, QPixmap> pictures_;
 };

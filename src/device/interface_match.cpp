@@ -35,7 +35,7 @@ void ReportMissingPermission(const std::string& path) {
 }  // namespace
 
 std::optional<KeyboardInterface> InterfaceOfCollection(std::uint16_t usagePage,
-                                                      std::uint16_t usage) {
+                                                       std::uint16_t usage) {
     for (KeyboardInterface which : {KeyboardInterface::Command, KeyboardInterface::Event}) {
         const InterfaceIdentity identity = IdentityOf(which);
         if (identity.usagePage == usagePage && identity.usage == usage) return which;

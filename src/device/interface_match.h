@@ -21,7 +21,7 @@ bool IsKeyboardProduct(std::uint16_t productId);
 // Which of the program's interfaces a top-level collection is; nothing for every other one (the
 // keystrokes' interface among them).
 std::optional<KeyboardInterface> InterfaceOfCollection(std::uint16_t usagePage,
-                                                      std::uint16_t usage);
+                                                       std::uint16_t usage);
 
 // Opens `path` on `device` and keeps it open when it is the wanted interface of the keyboard;
 // otherwise leaves the device closed. A node of the keyboard that may not be opened is reported

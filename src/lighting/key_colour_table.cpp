@@ -92,8 +92,9 @@ KeyColourBatch KeyColourTable::Send(int profile, int keyCount) const {
         const std::size_t begin = std::min(first * 3, table.size());
         const std::size_t end = std::min(begin + kKeysPerWrite * 3, table.size());
         if (begin == end) break;
-        batch.writes.push_back({static_cast<unsigned>(first),
-                                std::vector<std::uint8_t>(table.begin() + begin, table.begin() + end)});
+        batch.writes.push_back(
+            {static_cast<unsigned>(first),
+             std::vector<std::uint8_t>(table.begin() + begin, table.begin() + end)});
     }
     return batch;
 }
@@ -114,8 +115,8 @@ std::optional<KeyColourTable::Painted> KeyColourTable::Paint(int profile, int co
     const bool follow = tools_.tool == 1;
     const Rgb colour = RgbOf(follow ? tools_.base : tools_.paint);
     Store(profile, *position, colour);
-    follows_[static_cast<std::size_t>(profile)][static_cast<std::size_t>(ButtonIndexOf(controlId))] =
-        follow;
+    follows_[static_cast<std::size_t>(profile)]
+            [static_cast<std::size_t>(ButtonIndexOf(controlId))] = follow;
     files_.WriteKeyColor(profile, layout_, *position, {ColourRefOf(colour), follow});
     const KeyColourWrite write{static_cast<unsigned>(*position),
                                {colour.red, colour.green, colour.blue}};
@@ -123,14 +124,15 @@ std::optional<KeyColourTable::Painted> KeyColourTable::Paint(int profile, int co
 }
 
 std::optional<KeyColourTable::Recoloured> KeyColourTable::SetBaseColour(int profile, int keyCount,
-                                                                       ColourRef colour) {
+                                                                        ColourRef colour) {
     if (colour == tools_.base) return std::nullopt;
     tools_.base = colour;
     files_.WriteLayoutTools(profile, layout_, tools_);
     Recoloured recoloured;
     const Rgb base = RgbOf(colour);
     for (int button = 0; button < kButtons; ++button) {
-        if (!follows_[static_cast<std::size_t>(profile)][static_cast<std::size_t>(button)]) continue;
+        if (!follows_[static_cast<std::size_t>(profile)][static_cast<std::size_t>(button)])
+            continue;
         const int controlId = ControlIdAt(button);
         const int position = *KeyPositionOf(controlId);
         Store(profile, position, base);

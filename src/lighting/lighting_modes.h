@@ -19,9 +19,9 @@ struct ModeControls {
     bool speed = false;
     DirectionPictures direction = DirectionPictures::kNone;
     ColourSet colour = ColourSet::kNone;
-    bool colourChoice = false;        // mode 17's four colour pictures
-    bool perKeyColours = false;       // mode 20
-    bool writesMulticolour = false;   // selecting it writes offset 4 after offset 0
+    bool colourChoice = false;       // mode 17's four colour pictures
+    bool perKeyColours = false;      // mode 20
+    bool writesMulticolour = false;  // selecting it writes offset 4 after offset 0
 };
 
 ModeControls ModeControlsOf(int mode);

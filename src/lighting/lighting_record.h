@@ -44,7 +44,7 @@ SettingsBatch WriteRecordBytes(int profile, std::size_t offset,
 
 // The status block (which modes the keyboard offers) and the three records.
 struct LightingRead {
-    std::optional<StatusBlock> status;                    // nothing: the status read failed
+    std::optional<StatusBlock> status;                     // nothing: the status read failed
     std::optional<std::array<LightingRecord, 3>> records;  // nothing: a record read failed
 };
 

@@ -65,8 +65,7 @@ std::vector<SettingsBatch> LightingState::Edit(LightingChange change) {
     record[LightingOffsets::kBrightness] = static_cast<std::uint8_t>(brightness);
     record[LightingOffsets::kSpeed] = static_cast<std::uint8_t>(speed);
     record[LightingOffsets::kMulticolour] = static_cast<std::uint8_t>(multicolour ? 1 : 0);
-    const LightingChangeResult result =
-        PlanLightingChange(record, pageProfile, change, Modes());
+    const LightingChangeResult result = PlanLightingChange(record, pageProfile, change, Modes());
     if (result.error) return {};
     record = result.record;
     TakePageRecord();

@@ -15,7 +15,7 @@
 namespace tarnix {
 
 struct LightingState {
-    int pageProfile = 0;  // the profile whose record the view shows and edits
+    int pageProfile = 0;   // the profile whose record the view shows and edits
     StatusBlock status{};  // the copy of the keyboard's status block: its offered modes
     std::array<LightingRecord, 3> records{};
     int mode = 0;

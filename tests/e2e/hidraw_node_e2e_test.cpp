@@ -180,9 +180,9 @@ TEST_F(HidrawNodeE2e, TheUdevHelperNamesOnlyTheCommandAndEventInterfaces) {
         roles.emplace_back(line.data());
     }
     std::sort(roles.begin(), roles.end());
-    EXPECT_EQ(roles, (std::vector<std::string>{"TARNIX_INTERFACE=command\n",
-                                               "TARNIX_INTERFACE=event\n",
-                                               "TARNIX_INTERFACE=other\n"}));
+    EXPECT_EQ(roles,
+              (std::vector<std::string>{"TARNIX_INTERFACE=command\n", "TARNIX_INTERFACE=event\n",
+                                        "TARNIX_INTERFACE=other\n"}));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
-
 #include <filesystem>
 #include <fstream>
 
@@ -43,7 +42,8 @@ std::vector<Write> Writes(const testing::InProcessSimulator& sim) {
             writes.push_back({command, 0, {}});
         } else if (command == 6 || command == 17) {
             const int length = report[4];
-            writes.push_back({command, report[5] | report[6] << 8,
+            writes.push_back({command,
+                              report[5] | report[6] << 8,
                               {report.begin() + 8, report.begin() + 8 + length}});
         }
     }
@@ -165,8 +165,9 @@ class LightingViewTest : public QObject, protected testing::WindowFixture {
         ClearRequests(sim);
         emit window.Lighting().As<ColourButton>(1155)->ColourPicked(QColor(0, 0, 255));
         QVERIFY(Received(sim, {kBegin, {6, 4, {0, 0, 0, 255}}, kEnd}));
-        QCOMPARE(window.Lighting().As<SkinPicture>(1156)->Picture().cacheKey(),
-                 QPixmap(QString::fromStdString(program->paths.skinFolder + "sjsup.bmp")).cacheKey());
+        QCOMPARE(
+            window.Lighting().As<SkinPicture>(1156)->Picture().cacheKey(),
+            QPixmap(QString::fromStdString(program->paths.skinFolder + "sjsup.bmp")).cacheKey());
         const std::vector<std::uint8_t> record = sim.Dump("lighting 0");
         QCOMPARE(std::vector<std::uint8_t>(record.begin(), record.begin() + 8),
                  (std::vector<std::uint8_t>{1, 4, 0, 255, 0, 0, 0, 255}));
@@ -283,7 +284,8 @@ class LightingViewTest : public QObject, protected testing::WindowFixture {
             hidden.push_back(window.Keyboard().Button(key.controlId)->OutlineColor());
         QTest::qWait(150);
         for (std::size_t i = 0; i < hidden.size(); ++i)
-            QCOMPARE(window.Keyboard().Button(KeyButtonTable()[i].controlId)->OutlineColor(), hidden[i]);
+            QCOMPARE(window.Keyboard().Button(KeyButtonTable()[i].controlId)->OutlineColor(),
+                     hidden[i]);
         window.show();
         ClickPicture(window, 1167);
         QVERIFY(!window.LightingView().ViewOn());

@@ -38,8 +38,7 @@ TEST_F(KeyColourTableTest, PaintingWritesOneKeyAndItsSettingsLine) {
     ASSERT_TRUE(painted);
     EXPECT_EQ(painted->look, (KeyLook{kFnControlId, {0, 0, 255}}));
     EXPECT_EQ(painted->batch.profile, 1);
-    EXPECT_EQ(painted->batch.writes,
-              (std::vector<KeyColourWrite>{{kFnKeyPosition, {0, 0, 255}}}));
+    EXPECT_EQ(painted->batch.writes, (std::vector<KeyColourWrite>{{kFnKeyPosition, {0, 0, 255}}}));
     const std::string file = SettingsFile(1);
     const std::size_t line = file.find("\n110=0,0,255,0\n");
     ASSERT_NE(line, std::string::npos) << file;

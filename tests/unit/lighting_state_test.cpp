@@ -30,8 +30,8 @@ LightingRecord Record(std::initializer_list<std::pair<std::size_t, std::uint8_t>
 TEST(LightingStateTest, ReloadKeepsModesInSlotOrderAndClipsWhatTheViewCannotShow) {
     LightingState state;
     state.pageProfile = 2;
-    ASSERT_TRUE(state.TakeRead(ReadOf({3, 20, 7}, 2,
-                                      Record({{0, 7}, {2, 2}, {4, 9}, {15, 6}, {17, 4}}))));
+    ASSERT_TRUE(
+        state.TakeRead(ReadOf({3, 20, 7}, 2, Record({{0, 7}, {2, 2}, {4, 9}, {15, 6}, {17, 4}}))));
     EXPECT_EQ(state.Modes(), (std::vector<int>{3, 20, 7}));
     EXPECT_EQ(state.mode, 7);
     EXPECT_EQ(state.speed, 2);
@@ -64,8 +64,8 @@ TEST(LightingStateTest, EditsWriteTheViewsBytesAtThePageProfilesRecord) {
     for (const auto& [position, value] : {std::pair{0, 5}, {2, 3}, {5, 0}}) {
         LightingChange change;
         change.speed = 5 - position;
-        EXPECT_EQ(state.Edit(change), (std::vector<SettingsBatch>{
-                                          {{base + 2, {static_cast<std::uint8_t>(value)}}}}));
+        EXPECT_EQ(state.Edit(change),
+                  (std::vector<SettingsBatch>{{{base + 2, {static_cast<std::uint8_t>(value)}}}}));
     }
     LightingChange same;
     same.speed = 0;
@@ -112,8 +112,15 @@ TEST(LightingStateTest, DefaultsRecordCoversThirtyFiveBytes) {
 
 TEST(LightingStateTest, ColourFieldsEndAsANumberUpTo255) {
     const std::pair<const char*, const char*> cases[] = {
-        {"300", "255"}, {"255", "255"}, {"12", "12"},    {"", "0"},     {"abc", "0"},
-        {"-5", "5"},    {"1a2", "12"},  {"007", "7"},    {"256", "255"},
+        {"300", "255"},
+        {"255", "255"},
+        {"12", "12"},
+        {"", "0"},
+        {"abc", "0"},
+        {"-5", "5"},
+        {"1a2", "12"},
+        {"007", "7"},
+        {"256", "255"},
         {"999999999999999999999999999999999999999999999999999999999999999999999999", "255"}};
     for (const auto& [typed, shown] : cases)
         EXPECT_EQ(ColourFieldText(typed), shown) << typed;

@@ -1,5 +1,4 @@
 #include "device/report_descriptor.h"
-#include "device/udev_interface.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "device/udev_interface.h"
 
 namespace tarnix {
 namespace {

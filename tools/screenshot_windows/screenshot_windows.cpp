@@ -2,7 +2,8 @@
 // appears on the screen (shape included) into a folder: the main window with the keyboard
 // loaded, the key assignment dialog on each of its pages, the macro editor with a recorded
 // macro, the main window with those keys assigned, the lighting view in modes 1, 17 and 20 with
-// frames of the preview, the profile manager, the About box and the firmware update dialog. Run by tools/screenshots under a virtual X server.
+// frames of the preview, the profile manager, the About box and the firmware update dialog. Run by
+// tools/screenshots under a virtual X server.
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -98,12 +99,13 @@ bool SaveFrames(QWidget& window, const QString& folder, const QString& stem, int
     QTest::qWait(400);
     bool ok = true;
     for (int frame = 0; frame < count; ++frame) {
-        const QPixmap shot = window.screen()->grabWindow(0, window.frameGeometry().x(),
-                                                         window.frameGeometry().y(),
-                                                         window.width(), window.height());
+        const QPixmap shot =
+            window.screen()->grabWindow(0, window.frameGeometry().x(), window.frameGeometry().y(),
+                                        window.width(), window.height());
         const QString name = QStringLiteral("%1-%2.png").arg(stem).arg(frame);
         const bool saved = shot.save(folder + "/" + name);
-        std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(folder + "/" + name));
+        std::printf("%s %s\n", saved ? "wrote" : "could not write",
+                    qPrintable(folder + "/" + name));
         ok = saved && ok;
         QTest::qWait(150);  // three preview steps
     }
