@@ -36,10 +36,10 @@ bool SaveArchive(const std::string& path, int version) {
     return WriteArchive(path, *config);
 }
 
+// One value per save: each save is one write of the whole file.
 bool SaveSettings(const std::string& path, int version) {
     SettingsStore store(path);
-    return store.WriteDword("Settings", "Language", version == 0 ? 1033 : 1031) &&
-           store.WriteString("Profiles", "Flip", version == 0 ? "0" : "1");
+    return store.WriteString("Profiles", "Flip", version == 0 ? std::string(300, 'a') : "1");
 }
 
 bool SaveProfileSettings(const std::string& path, int version) {
