@@ -27,6 +27,7 @@ using Save = std::function<bool(const std::string& path, int version)>;
 
 struct FileKind {
     const char* name;
+    const char* file;  // its name in the folder it is saved in
     Save save;
 };
 
@@ -51,17 +52,14 @@ bool SaveProfileSettings(const std::string& path, int version) {
 }
 
 std::vector<FileKind> Kinds() {
-    return {{"working archive", SaveArchive},
-            {"archive file (.fwc)", SaveArchive},
-            {"settings store", SaveSettings},
-            {"profile settings file", SaveProfileSettings}};
+    return {{"working archive", "$Profile0", SaveArchive},
+            {"archive file (.fwc)", "Profile.fwc", SaveArchive},
+            {"settings store", "settings.ini", SaveSettings},
+            {"profile settings file", "UserDengColor_0.userd", SaveProfileSettings}};
 }
 
 std::string PathOf(const TempFolder& folder, const FileKind& kind) {
-    if (std::string(kind.name) == "working archive") return WorkingArchivePath(folder.Folder());
-    if (std::string(kind.name) == "archive file (.fwc)") return folder.File("Profile.fwc");
-    if (std::string(kind.name) == "settings store") return folder.File("settings.ini");
-    return folder.File("UserDengColor_0.userd");
+    return folder.File(kind.file);
 }
 
 // The bytes of each version, saved in a folder of their own.
