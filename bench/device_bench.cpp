@@ -9,6 +9,7 @@
 
 #include "device/connection_monitor.h"
 #include "device/device_link.h"
+#include "device/event_listener.h"
 #include "device/hid_keyboard_finder.h"
 #include "device/interface_match.h"
 #include "simulator_process.h"
@@ -71,8 +72,8 @@ void BM_Exchange(benchmark::State& state) {
 }
 BENCHMARK(BM_Exchange)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// CPU time of this process per minute while the monitor watches a present (0) or absent (1)
-// keyboard and nothing else happens.
+// CPU time of this process per minute while the monitor and the event listener watch a present
+// (0) or absent (1) keyboard, as the program sets them up, and nothing else happens.
 void BM_MonitorIdle(benchmark::State& state) {
     const bool absent = state.range(0) != 0;
     testing::SimulatorProcess sim(absent ? std::vector<std::string>{"--unplugged"}
@@ -83,8 +84,11 @@ void BM_MonitorIdle(benchmark::State& state) {
     SilentPrompt prompt;
     NullTexts texts;
     HidKeyboardFinder finder;
-    ConnectionMonitor monitor(link, finder, window, tray, prompt, texts);
+    DeviceChangeWatch changes(sim.Roots());
+    ConnectionMonitor monitor(link, finder, window, tray, prompt, texts, {}, &changes);
+    EventListener listener(sim.Roots(), window, tray);
     monitor.Start();
+    listener.Start();
     std::this_thread::sleep_for(std::chrono::seconds(2));  // past the first scan and connection
     const auto watched = std::chrono::seconds(10);
     double cpu = 0;
@@ -94,8 +98,10 @@ void BM_MonitorIdle(benchmark::State& state) {
         cpu = ProcessCpuSeconds() - before;
     }
     monitor.Stop();
+    listener.Stop();
     state.counters["cpu_ms_per_minute"] =
         cpu * 1000.0 * 60.0 / static_cast<double>(watched.count());
+    state.counters["core_percent"] = cpu * 100.0 / static_cast<double>(watched.count());
 }
 BENCHMARK(BM_MonitorIdle)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 

@@ -34,8 +34,11 @@ void KeyboardSession::Start() {
     events_.Create();
     listener_ =
         std::make_unique<EventListener>(services_.access.roots, services_.window, services_.tray);
+    if (&finder_ == &hidFinder_)
+        deviceChanges_ = std::make_unique<DeviceChangeWatch>(services_.access.roots);
     monitor_ = std::make_unique<ConnectionMonitor>(
-        *link_, finder_, services_.window, services_.tray, services_.prompt, services_.texts);
+        *link_, finder_, services_.window, services_.tray, services_.prompt, services_.texts,
+        MonitorIntervals{}, deviceChanges_.get());
     listener_->Start();
     monitor_->Start();
 }

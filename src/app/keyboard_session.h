@@ -153,6 +153,7 @@ class KeyboardSession {
     ConfigHistory history_;
     NamedEvents events_;
     std::unique_ptr<EventListener> listener_;
+    std::unique_ptr<DeviceChangeWatch> deviceChanges_;  // for the hidraw nodes only
     std::unique_ptr<ConnectionMonitor> monitor_;
     QObject replies_;  // on the window's thread; results queued for it die with it
     QueuedButtonView queuedView_;

@@ -7,14 +7,15 @@ namespace tarnix {
 ConnectionMonitor::ConnectionMonitor(DeviceLink& link, KeyboardFinder& finder,
                                      MainWindowSink& window, TrayIconState& tray,
                                      UserPrompt& prompt, const TextLookup& texts,
-                                     MonitorIntervals intervals)
+                                     MonitorIntervals intervals, DeviceChangeWatch* changes)
     : link_(link),
       finder_(finder),
       window_(window),
       tray_(tray),
       prompt_(prompt),
       texts_(texts),
-      intervals_(intervals) {}
+      intervals_(intervals),
+      changes_(changes) {}
 
 ConnectionMonitor::~ConnectionMonitor() {
     Stop();
@@ -26,6 +27,7 @@ void ConnectionMonitor::Start() {
 
 void ConnectionMonitor::Stop() {
     stop_.RequestStop();
+    if (changes_ != nullptr) changes_->Interrupt();
     if (thread_.joinable()) thread_.join();
 }
 
@@ -35,9 +37,15 @@ void ConnectionMonitor::Run() {
     bool firstScan = true;
     while (!stop_.StopRequested()) {
         if (!Scan(firstScan)) return;
-        const bool present = link_.State().devicePresent;
-        if (!stop_.SleepFor(present ? intervals_.present : intervals_.absent)) return;
+        if (!WaitForChange(link_.State().devicePresent)) return;
     }
+}
+
+bool ConnectionMonitor::WaitForChange(bool present) {
+    const std::chrono::milliseconds polling = present ? intervals_.present : intervals_.absent;
+    if (changes_ == nullptr) return stop_.SleepFor(polling);
+    const auto wait = changes_->Watching() ? intervals_.watched : polling;
+    return changes_->Wait(wait) != DeviceChangeWatch::Wake::Interrupted && !stop_.StopRequested();
 }
 
 bool ConnectionMonitor::Scan(bool& firstScan) {

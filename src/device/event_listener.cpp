@@ -5,7 +5,10 @@
 namespace tarnix {
 namespace {
 
+// Without device events the interface is looked for every second; with them, now and then in
+// case one was missed.
 constexpr std::chrono::milliseconds kRescanInterval{1000};
+constexpr std::chrono::milliseconds kWatchedRescanInterval{10000};
 constexpr std::chrono::milliseconds kIconPause{1};
 
 }  // namespace
@@ -44,7 +47,7 @@ void IconSwitcher::Run() {
 }
 
 EventListener::EventListener(HidRoots roots, MainWindowSink& window, TrayIconState& tray)
-    : eventDevice_(std::move(roots)), window_(window), icons_(tray) {}
+    : eventDevice_(roots), changes_(roots), window_(window), icons_(tray) {}
 
 EventListener::~EventListener() {
     Stop();
@@ -56,6 +59,7 @@ void EventListener::Start() {
 
 void EventListener::Stop() {
     stop_.RequestStop();
+    changes_.Interrupt();
     eventDevice_.Close();
     if (thread_.joinable()) thread_.join();
 }
@@ -72,8 +76,13 @@ void EventListener::Run() {
         }
         eventDevice_.Close();
         eventDevice_.FreePathList();
-        if (!stop_.SleepFor(kRescanInterval)) return;
+        if (!WaitForChange()) return;
     }
+}
+
+bool EventListener::WaitForChange() {
+    const auto wait = changes_.Watching() ? kWatchedRescanInterval : kRescanInterval;
+    return changes_.Wait(wait) != DeviceChangeWatch::Wake::Interrupted && !stop_.StopRequested();
 }
 
 // Reads reports until the keyboard leaves or the interface is closed.

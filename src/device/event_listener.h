@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "device/device_change_watch.h"
 #include "device/hid_device.h"
 #include "platform/main_window_sink.h"
 #include "platform/stop_signal.h"
@@ -57,7 +58,11 @@ class EventListener {
     void Listen();
     void Act(std::uint16_t usage);
 
+    // Whether to look for the interface again.
+    bool WaitForChange();
+
     HidDevice eventDevice_;
+    DeviceChangeWatch changes_;
     MainWindowSink& window_;
     IconSwitcher icons_;
     StopSignal stop_;

@@ -31,9 +31,9 @@ class ConnectionE2e : public ::testing::Test {
     explicit ConnectionE2e(std::vector<std::string> options = {})
         : sim_(options), link_(sim_.Roots()) {}
     void SetUp() override { TARNIX_REQUIRE_SIMULATOR(sim_); }
-    void StartMonitor() {
-        monitor_ =
-            std::make_unique<ConnectionMonitor>(link_, finder_, window_, tray_, prompt_, texts_);
+    void StartMonitor(MonitorIntervals intervals = {}, DeviceChangeWatch* changes = nullptr) {
+        monitor_ = std::make_unique<ConnectionMonitor>(link_, finder_, window_, tray_, prompt_,
+                                                       texts_, intervals, changes);
         monitor_->Start();
     }
     bool WaitForProf() { return window_.WaitFor(Kind::Send, kMsgKeyboardFound); }
@@ -81,6 +81,24 @@ TEST_F(ConnectionE2e, KeyboardPresentAtStartIsAnnouncedAndOpenedOnce) {
     ASSERT_EQ(sim_.Control("plug").substr(0, 2), "ok");
     ASSERT_TRUE(window_.WaitFor(Kind::Send, kMsgKeyboardFound, 2));
     EXPECT_EQ(window_.Count(Kind::Post, kMsgOpen), 1);
+}
+
+// With device events the monitor needs no polling: it looks only when the nodes change, and a
+// stop ends its wait at once.
+TEST_F(ConnectionE2e, DeviceEventsAloneRevealLeavingAndArrival) {
+    DeviceChangeWatch changes(sim_.Roots());
+    ASSERT_TRUE(changes.Watching());
+    StartMonitor({.present = 1h, .absent = 1h, .watched = 1h}, &changes);
+    ASSERT_TRUE(WaitForProf());
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_EQ(sim_.Control("unplug").substr(0, 2), "ok");
+        ASSERT_TRUE(window_.WaitFor(Kind::Send, kMsgKeyboardLost, round));
+        ASSERT_EQ(sim_.Control("plug").substr(0, 2), "ok");
+        ASSERT_TRUE(window_.WaitFor(Kind::Send, kMsgKeyboardFound, round + 1));
+    }
+    const auto stopping = std::chrono::steady_clock::now();
+    monitor_->Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, 5s);
 }
 
 TEST_F(ConnectionE2e, QuietStartAnnouncesWithoutOpening) {
