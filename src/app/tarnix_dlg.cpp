@@ -18,8 +18,10 @@
 #include "app/update_dialog.h"
 #include "model/archive_file.h"
 #include "model/assignment_description.h"
+#include "platform/set_aside.h"
 #include "ui/skin/skin_keys.h"
 #include "ui/skin/skin_placement.h"
+#include "ui/text/text_format.h"
 #include "widgets/main_button_placement.h"
 
 namespace tarnix {
@@ -101,6 +103,7 @@ bool CTarnixDlg::OnInitDialog() {
     StartTimer(kTimerPreview, kPreviewStartMs);
     // A clock that is set runs an Apply, as when the system announces a time change.
     clock_ = new ClockSetWatch([this] { Apply(); }, this);
+    ReportSetAsideFiles();
     return true;
 }
 
@@ -356,12 +359,21 @@ void CTarnixDlg::Open() {
 
 void CTarnixDlg::Loaded(bool read) {
     RebuildProfileMenu();
+    ReportSetAsideFiles();
     // A keyboard that has left again needs no message; one message at a time.
     if (read || tellingReadFailure_ || !session_.Device().present) return;
     tellingReadFailure_ = true;
     services_.prompt.ShowMessage(services_.language.Text("MAIN_PROMPT_READ_FAILED"),
                                  PromptButtons::Ok);
     tellingReadFailure_ = false;
+}
+
+// Files of ours that could not be read were renamed rather than written over: the user hears
+// where they went, without the program waiting for an answer.
+void CTarnixDlg::ReportSetAsideFiles() {
+    for (const std::string& kept : TakeSetAsideFiles()) {
+        services_.prompt.Notify(FormatWithString(services_.language.Text("FILE_SET_ASIDE"), kept));
+    }
 }
 
 void CTarnixDlg::Refresh() {

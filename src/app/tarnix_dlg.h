@@ -118,6 +118,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     // A load of the keyboard's configuration ended: the profile menu follows, and a read that
     // failed is told.
     void Loaded(bool read);
+    void ReportSetAsideFiles();
     void Refresh();
     void KeyboardLost();
     void Apply();

@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "platform/paths.h"
+#include "platform/set_aside.h"
 
 namespace tarnix {
 namespace {
@@ -143,7 +144,12 @@ int main(int argc, char** argv) {
             return kExitFailed;
         }
         CliEnvironment environment;
-        return command.run(environment, arguments);
+        const int status = command.run(environment, arguments);
+        for (const std::string& kept : TakeSetAsideFiles()) {
+            std::fprintf(stderr, "tarnixctl: a damaged file could not be read and was kept as %s\n",
+                         kept.c_str());
+        }
+        return status;
     }
     return UsageError("unknown command '" + std::string(words[0]) + "'", kOverview);
 }

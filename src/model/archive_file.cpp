@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/file_io.h"
+#include "platform/set_aside.h"
 #include "platform/user_prompt.h"
 #include "ui/text/text_format.h"
 #include "ui/text/text_lookup.h"
@@ -49,6 +50,16 @@ std::unique_ptr<KeyboardConfig> LoadArchive(const std::string& path) {
     const FileRead file = ReadFileBounded(path, kMaxArchiveBytes);
     if (file.status != FileRead::Status::Ok) return nullptr;
     return ParseArchive(BytesOf(file.bytes));
+}
+
+std::unique_ptr<KeyboardConfig> LoadOwnArchive(const std::string& path) {
+    const FileRead file = ReadFileBounded(path, kMaxArchiveBytes);
+    if (file.status == FileRead::Status::Missing || file.status == FileRead::Status::Unreadable)
+        return nullptr;
+    std::unique_ptr<KeyboardConfig> config =
+        file.status == FileRead::Status::Ok ? ParseArchive(BytesOf(file.bytes)) : nullptr;
+    if (!config) static_cast<void>(SetAsideDamagedFile(path));
+    return config;
 }
 
 ArchiveValidation ValidateArchive(const std::string& path, const TextLookup& texts,

@@ -23,6 +23,9 @@ std::string WorkingArchivePath(const std::string& dataFolder);
 [[nodiscard]] bool MakeFreshArchive(const std::string& path);
 // The configuration in the file, or nothing when it cannot be read or does not hold together.
 [[nodiscard]] std::unique_ptr<KeyboardConfig> LoadArchive(const std::string& path);
+// LoadArchive for a file of the program's own: one that is there but cannot be used is set aside
+// (SetAsideDamagedFile) instead of being left to be written over.
+[[nodiscard]] std::unique_ptr<KeyboardConfig> LoadOwnArchive(const std::string& path);
 
 // Results of ValidateArchive.
 inline constexpr int kArchiveValid = 1;

@@ -5,6 +5,7 @@
 #include "model/archive_file.h"
 #include "model/assignment_description.h"
 #include "model/key_map_writer.h"
+#include "platform/file_io.h"
 #include "platform/user_prompt.h"
 #include "ui/text/text_lookup.h"
 
@@ -74,6 +75,8 @@ KeyboardRead SnapshotKeyboard(DeviceLink& link, const TextLookup& texts, const s
 KeyboardRead LoadFromKeyboard(ModelServices& services) {
     services.files.EnsureDataFolder();
     const std::string working = WorkingArchivePath(services.files.DataFolder());
+    // The keyboard's copy is about to replace the working archive: a damaged one is kept aside.
+    if (PathExists(working)) static_cast<void>(LoadOwnArchive(working));
     KeyboardRead read = SnapshotKeyboard(services.link, services.texts, working);
     std::unique_ptr<KeyboardConfig> loaded;
     if (read) {
@@ -92,7 +95,7 @@ KeyboardRead LoadFromKeyboard(ModelServices& services) {
 
 bool ReloadWorkingArchive(ConfigStore& store, const ProfileSettingsFiles& files) {
     files.EnsureDataFolder();
-    std::unique_ptr<KeyboardConfig> loaded = LoadArchive(WorkingArchivePath(files.DataFolder()));
+    std::unique_ptr<KeyboardConfig> loaded = LoadOwnArchive(WorkingArchivePath(files.DataFolder()));
     if (!loaded) return false;
     std::lock_guard lock(store.ConfigLock());
     store.Replace(std::move(loaded));

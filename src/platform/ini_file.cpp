@@ -2,6 +2,7 @@
 
 #include "platform/file_io.h"
 #include "platform/ini_document.h"
+#include "platform/set_aside.h"
 #include "platform/text_encoding.h"
 
 namespace tarnix {
@@ -41,9 +42,12 @@ std::string CIniFile::ReadString(std::string_view section, std::string_view key,
 
 bool CIniFile::WriteString(std::string_view section, std::string_view key,
                            std::string_view value) const {
-    const FileRead file = ReadFileBounded(path_, kMaxFileBytes);
+    FileRead file = ReadFileBounded(path_, kMaxFileBytes);
+    // A file too large to be ours is kept aside and a new one begun; one that could not be read
+    // is never rewritten.
+    if (file.status == FileRead::Status::TooLarge && SetAsideDamagedFile(path_)) file = {};
     if (file.status != FileRead::Status::Ok && file.status != FileRead::Status::Missing) {
-        return false;  // never rewrite what could not be read whole
+        return false;
     }
     IniDocument document = IniDocument::Parse(file.bytes);
     document.Set(section, key, value);

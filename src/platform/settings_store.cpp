@@ -7,6 +7,7 @@
 
 #include "platform/file_io.h"
 #include "platform/paths.h"
+#include "platform/set_aside.h"
 
 namespace tarnix {
 namespace {
@@ -128,10 +129,15 @@ void SettingsStore::RefreshLocked() const {
     if (unsaved_) return;
     const FileStamp stamp = StampOf(path_);
     if (stamp == loaded_) return;
-    const FileRead file = ReadFileBounded(path_, kMaxStoreBytes);
+    FileRead file = ReadFileBounded(path_, kMaxStoreBytes);
+    loaded_ = stamp;
+    // A store too large to be ours is kept aside, and the settings begin anew.
+    if (file.status == FileRead::Status::TooLarge && SetAsideDamagedFile(path_)) {
+        file = {};
+        loaded_ = StampOf(path_);
+    }
     readable_ = file.status == FileRead::Status::Ok || file.status == FileRead::Status::Missing;
     document_ = IniDocument::Parse(file.bytes);
-    loaded_ = stamp;
 }
 
 std::optional<SettingValue> SettingsStore::Read(std::string_view key, std::string_view name) const {

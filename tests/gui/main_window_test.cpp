@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include "app/composite_dialog.h"
@@ -32,6 +33,7 @@
 #include "app/qt_prompt.h"
 #include "app/tarnix_dlg.h"
 #include "app/update_dialog.h"
+#include "model/archive_file.h"
 #include "model/key_button_table.h"
 #include "recording_prompt.h"
 #include "support/in_process_simulator.h"
@@ -107,6 +109,34 @@ class MainWindowTest : public QObject, protected testing::WindowFixture {
         QTRY_VERIFY(program->window->Button(control::kProfile1)->Selected());
         QVERIFY(!program->window->Session().PendingChanges());
         QVERIFY(!program->window->Button(control::kApply)->isEnabled());
+    }
+
+    // A working archive that does not parse is renamed, not written over by the keyboard's copy,
+    // and the user is told where it went.
+    void aDamagedWorkingArchiveIsKeptAsideAndTold() {
+        testing::InProcessSimulator sim;
+        QVERIFY(sim.Ready());
+        const std::string data = Folder() + "damaged/";
+        std::filesystem::create_directories(data);
+        const std::string junk(3000, '\x7f');
+        std::ofstream(data + "$Profile0", std::ios::binary) << junk;
+        auto program = Start(sim, false, "damaged");
+        QVERIFY(program);
+        QVERIFY(Loaded(*program));
+        QVERIFY(LoadArchive(data + "$Profile0") != nullptr);
+        std::vector<std::string> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(data)) {
+            if (entry.path().filename().string().starts_with("$Profile0.corrupt-"))
+                kept.push_back(entry.path().string());
+        }
+        QCOMPARE(kept.size(), std::size_t{1});
+        std::ifstream file(kept[0], std::ios::binary);
+        QCOMPARE(std::string(std::istreambuf_iterator<char>(file), {}), junk);
+        const std::vector<std::string> told = program->prompt.Notified();
+        QVERIFY(std::any_of(told.begin(), told.end(), [&](const std::string& text) {
+            return text.find("was kept as") != std::string::npos &&
+                   text.find("$Profile0.corrupt-") != std::string::npos;
+        }));
     }
 
     void aQuietStartStaysHidden() {

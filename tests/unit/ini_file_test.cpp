@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/set_aside.h"
 #include "temp_folder.h"
 
 namespace tarnix {
@@ -69,14 +70,18 @@ TEST_F(IniFileTest, BadBytesAndOddFilesGiveDefaultsOrCleanText) {
     EXPECT_EQ(CIniFile(folder_.File("fifo")).ReadString("S", "K", "d"), "d");  // never blocks
 }
 
-TEST_F(IniFileTest, HugeFileIsReadUpToTheLimitAndNeverRewritten) {
+// Reading stops at the limit; a write never rewrites such a file but keeps it aside whole.
+TEST_F(IniFileTest, HugeFileIsReadUpToTheLimitAndKeptAsideByAWrite) {
     std::string huge = "[S]\nFIRST=1\n";
     huge += std::string(CIniFile::kMaxFileBytes, ';') + "\nLAST=2\n";
     const CIniFile file = FileWith(huge);
     EXPECT_EQ(file.ReadString("S", "FIRST", "d"), "1");
     EXPECT_EQ(file.ReadString("S", "LAST", "d"), "d");
-    EXPECT_FALSE(file.WriteString("S", "NEW", "x"));
-    EXPECT_EQ(TempFolder::Read(file.Path()), huge);
+    EXPECT_TRUE(file.WriteString("S", "NEW", "x"));
+    EXPECT_EQ(TempFolder::Read(file.Path()), "[S]\nNEW=x\n");
+    const std::vector<std::string> kept = TakeSetAsideFiles();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(TempFolder::Read(kept[0]), huge);
 }
 
 TEST_F(IniFileTest, WritingCreatesTheFileAndKeepsOtherLines) {

@@ -130,6 +130,7 @@ constexpr std::string_view kInterfaceTextKeys[] = {
     "MACRO_EXPORT",
     "MACRO_IMPORT_FAILED",
     "MACRO_EXPORT_FAILED",
+    "FILE_SET_ASIDE",
 };
 constexpr std::string_view kLightKeys[] = {"Usb",   "Deng",   "Light", "FX",  "Speed",
                                            "Color", "JColor", "DC",    "Tool"};
@@ -142,6 +143,7 @@ constexpr std::pair<std::string_view, std::string_view> kFormats[] = {
     {"PROFILE_FORMAT_ERROR", "%s"},
     {"MACRO_IMPORT_FAILED", "%s"},
     {"MACRO_EXPORT_FAILED", "%s"},
+    {"FILE_SET_ASIDE", "%s"},
 };
 
 std::vector<std::string> AllTextKeys() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/set_aside.h"
 #include "scoped_env.h"
 #include "temp_folder.h"
 
@@ -77,13 +78,16 @@ TEST_F(SettingsStoreTest, UnwritableStoreKeepsValuesForTheRun) {
     EXPECT_EQ(store.ReadString(kKey, "Name"), "text");
 }
 
-TEST_F(SettingsStoreTest, FileThatCannotBeReadWholeIsNeverOverwritten) {
+// A store too large to be ours is kept aside whole, and the settings begin anew.
+TEST_F(SettingsStoreTest, FileThatCannotBeReadWholeIsKeptAsideNeverOverwritten) {
     const std::string huge = "[Software\\Orvane]\n" + std::string(2 * 1024 * 1024, ';');
     folder_.Write("settings.ini", huge);
     SettingsStore store(folder_.File("settings.ini"));
-    EXPECT_FALSE(store.WriteDword(kKey, "dwLanguageId", 1031));
-    EXPECT_EQ(store.ReadDword(kKey, "dwLanguageId"), 1031u);
-    EXPECT_EQ(TempFolder::Read(folder_.File("settings.ini")), huge);
+    EXPECT_TRUE(store.WriteDword(kKey, "dwLanguageId", 1031));
+    EXPECT_EQ(SettingsStore(folder_.File("settings.ini")).ReadDword(kKey, "dwLanguageId"), 1031u);
+    const std::vector<std::string> kept = TakeSetAsideFiles();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(TempFolder::Read(kept[0]), huge);
 }
 
 TEST(SettingsStorePath, FollowsXdgConfigHome) {
