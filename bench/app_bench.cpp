@@ -14,7 +14,10 @@
 
 #include "app/main_window_controls.h"
 #include "app/tarnix_dlg.h"
+#include "device/keyboard_arrival.h"
 #include "model/archive_file.h"
+#include "model/default_key_block.h"
+#include "model/key_map_writer.h"
 #include "model/macro_store.h"
 #include "simulator_process.h"
 #include "temp_folder.h"
@@ -80,30 +83,43 @@ void BM_StartupToKeyboardLoaded(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupToKeyboardLoaded)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-// Writes 100 small macros to the keyboard once, then measures a fresh start that loads them.
+class NoTexts final : public TextLookup {
+  public:
+    std::string Text(std::string_view) const override { return {}; }
+};
+
+// Writes 100 small macros to the keyboard through the device layer alone, so that no window
+// has lived in this process before the one measured.
+bool WriteHundredMacros(const testing::SimulatorProcess& sim) {
+    DeviceLink link(sim.Roots());
+    if (!sim.Ready() || !ConnectKeyboard(link, BuiltInDefaultKeyBlock())) return false;
+    link.DevGetActiveProfile();
+    ConfigStore store;
+    store.Replace(FreshConfig());
+    std::vector<MacroRecord>& macros = store.Config().macros;
+    macros.resize(kMaxMacros);
+    for (int i = 0; i < kMaxMacros; ++i) {
+        macros[i].id = static_cast<std::uint16_t>(i + 1);
+        macros[i].cycleCount = 1;
+        macros[i].SetName(u"M" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)));
+        macros[i].actions[0] = {10, 0x1E, 0};
+        macros[i].actions[1] = {10, 0x1E, 1};
+        macros[i].actionCount = 2;
+    }
+    store.SetMatchesKeyboard(true);  // stands for the keyboard's own: the commit asks nothing
+    SilentPrompt prompt;
+    NoTexts texts;
+    std::lock_guard lock(store.ConfigLock());
+    return KeyMapWriter{store, link, prompt, texts}.CommitConfig(true);
+}
+
+// The resident memory of this process once the window has started and loaded a keyboard that
+// holds 100 macros; "before" is the process with Qt started and no window yet.
 void BM_ResidentWithHundredMacros(benchmark::State& state) {
     testing::SimulatorProcess sim({"--macro-capacity-units", "255"});
-    {
-        Program writer(sim);
-        writer.window.OnInitDialog();
-        KeyboardLoaded(writer);
-        auto macros = std::make_unique<MacroRecord[]>(kMaxMacros);
-        for (int i = 0; i < kMaxMacros; ++i) {
-            macros[i].id = static_cast<std::uint16_t>(i + 1);
-            macros[i].cycleCount = 1;
-            macros[i].SetName(u"M" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)));
-            macros[i].actions[0] = {10, 0x1E, 0};
-            macros[i].actions[1] = {10, 0x1E, 1};
-            macros[i].actionCount = 2;
-        }
-        ReplaceMacroList(writer.window.Session().Store(), writer.window, writer.language, 0,
-                         std::span(macros.get(), kMaxMacros));
-        writer.window.SetPendingChanges(true);  // a new list changes no key by itself
-        writer.window.HandleCommand(control::kApply);
-        if (!QTest::qWaitFor([&] { return !writer.window.Session().Writing(); }, 20000) ||
-            writer.window.Session().PendingChanges()) {
-            state.SkipWithError("the macros were not written");
-        }
+    if (!WriteHundredMacros(sim)) {
+        state.SkipWithError("the macros were not written");
+        return;
     }
     const double before = ResidentMiB();
     double loaded = 0;

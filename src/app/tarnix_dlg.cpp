@@ -91,6 +91,7 @@ bool CTarnixDlg::OnInitDialog() {
     // The lighting view keeps its settings in the data folder, so the folder comes first.
     session_.Files().EnsureDataFolder();
     PlaceLightingControls();
+    FreeStateSurfaces();
     lightingPage_->Connect();
     setWindowTitle(Text(services_.language, "MAIN_CAPTION"));
     setWindowIcon(QIcon(SkinFile(TrayIconFile(kIconAbsent))));
@@ -115,6 +116,18 @@ void CTarnixDlg::LoadSurfaces() {
         {&surfaces_.disabled, "main_disable.jpg"}};
     for (const auto& [surface, name] : kPictures)
         *surface = LoadStateSurface(SkinFile(name), size());
+}
+
+// Every skin button keeps copies of its own rectangles; the four whole state pictures, each the
+// size of the window, are freed. The surface objects stay: the looks name them.
+void CTarnixDlg::FreeStateSurfaces() {
+    const std::array<QPixmap*, 4> whole = {&surfaces_.normal, &surfaces_.over, &surfaces_.down,
+                                           &surfaces_.disabled};
+    const std::array<const QPixmap*, 4> named = {whole[0], whole[1], whole[2], whole[3]};
+    for (CPngButton* button : findChildren<CPngButton*>())
+        button->KeepCutOuts(named);
+    for (QPixmap* surface : whole)
+        *surface = QPixmap();
 }
 
 CPngButton* CTarnixDlg::AddButton(int id) {

@@ -106,6 +106,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
 
   private:
     void LoadSurfaces();
+    void FreeStateSurfaces();
     void PlaceControls();
     void PlaceLightingControls();
     CPngButton* AddButton(int id);

@@ -14,6 +14,7 @@
 #include "ui/skin/main_controls.h"
 #include "ui/skin/skin_keys.h"
 #include "ui/skin/skin_placement.h"
+#include "ui/skin/skin_rect.h"
 #include "widgets/main_button_placement.h"
 
 namespace tarnix {
@@ -63,6 +64,18 @@ int DecimalPrefix(std::string_view text) {
     return static_cast<int>(negative ? -value : value);
 }
 
+std::string ArrowButtonKey(bool right) {
+    return right ? "RIGHT_ARROW" : "LEFT_ARROW";
+}
+
+std::string ArrowPictureKey(bool up, bool right) {
+    return std::string(up ? "UP_ARROW_" : "DOWN_ARROW_") + (right ? "RIGHT1" : "LEFT1");
+}
+
+std::size_t ArrowPictureIndex(bool up, bool right) {
+    return (up ? 2 : 0) + (right ? 1 : 0);
+}
+
 // A key, G-key or Fn button draws the main pictures; an assigned key shows the disabled picture.
 SurfaceSet KeyLooks(const MainSurfaces& s) {
     return MakeSurfaceSet(s.normal, s.over, s.down, s.normal, s.disabled);
@@ -101,9 +114,7 @@ KeyboardPicture::KeyboardPicture(QWidget& window, SettingsStore& settings)
 void KeyboardPicture::Place(const CIniFile& layout, const MainSurfaces& surfaces) {
     layout_ = layout;
     surfaces_ = &surfaces;
-    const QString skinFolder = QFileInfo(QString::fromStdString(layout.Path())).path();
-    arrows_ =
-        LoadStateSurface(skinFolder + QLatin1Char('/') + kSkinArrowPictureFile, window_.size());
+    CutArrowPictures(QFileInfo(QString::fromStdString(layout.Path())).path());
     // Later buttons lie above earlier ones where they overlap: the G-keys above the bank
     // indicator, the top row, F5 and the flips above the bracket, right bracket above Enter.
     for (const MainControl& control : kKeyboardDecorations)
@@ -307,15 +318,29 @@ void KeyboardPicture::FlipTopRow() {
     ApplyTopRowVariant();
 }
 
+void KeyboardPicture::CutArrowPictures(const QString& skinFolder) {
+    const QPixmap whole =
+        LoadStateSurface(skinFolder + QLatin1Char('/') + kSkinArrowPictureFile, window_.size());
+    for (const bool up : {false, true}) {
+        for (const bool right : {false, true}) {
+            const SkinRect button = ReadSkinRect(layout_, "BUTTONINFO", ArrowButtonKey(right));
+            const SkinRect picture =
+                ReadSkinRect(layout_, kSkinPictureSection, ArrowPictureKey(up, right));
+            // Skins are made for a source one pixel up and to the left of the given position.
+            arrowPictures_[ArrowPictureIndex(up, right)] =
+                whole.copy(QRect(picture.left - 1, picture.top - 1, button.width, button.height));
+        }
+    }
+}
+
 void KeyboardPicture::PlaceArrows(bool alternative) {
     // The arrows point up while D1-D6 are shown and down while F1-F4 are.
-    const std::string direction = alternative ? "UP_ARROW_" : "DOWN_ARROW_";
-    const std::pair<int, const char*> arrows[] = {{kLeftArrow, "LEFT"}, {kRightArrow, "RIGHT"}};
-    for (const auto& [id, side] : arrows) {
-        CPngButton* arrow = Button(id);
+    for (const bool right : {false, true}) {
+        CPngButton* arrow = Button(right ? kRightArrow : kLeftArrow);
         if (arrow == nullptr) continue;
-        PlaceSkinButtonFrom(*arrow, layout_, "BUTTONINFO", std::string(side) + "_ARROW",
-                            kSkinPictureSection, direction + side + "1", &arrows_);
+        PlaceControl(*arrow, layout_, "BUTTONINFO", ArrowButtonKey(right));
+        const QPixmap* picture = &arrowPictures_[ArrowPictureIndex(alternative, right)];
+        arrow->SetSurfaces({picture, picture, picture, picture, picture}, QPoint(1, 1));
     }
 }
 

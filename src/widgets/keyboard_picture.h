@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QWidget>
+#include <array>
 #include <span>
 
 #include "lighting/lighting_preview.h"
@@ -102,6 +103,9 @@ class KeyboardPicture final : public QObject, public WindowPart, public Assignme
     // The button of a key, a G-key or Fn, or null for any other id.
     CPngButton* LitButton(int id) const;
     void AskForAssignment(int controlId, int recordIndex);
+    // Cuts the four arrow pictures (up and down, left and right) out of the arrow picture file,
+    // so that the file's whole surface is not kept.
+    void CutArrowPictures(const QString& skinFolder);
     void PlaceArrows(bool alternative);
 
     QWidget& window_;
@@ -110,7 +114,7 @@ class KeyboardPicture final : public QObject, public WindowPart, public Assignme
     CPngButton* macroButton_ = nullptr;
     CIniFile layout_;
     const MainSurfaces* surfaces_ = nullptr;
-    QPixmap arrows_;
+    std::array<QPixmap, 4> arrowPictures_;  // see ArrowPictureIndex
     Mode mode_ = Mode::Assign;
     bool dragging_ = false;
     int lastDragged_ = 0;     // the key the drag painted last

@@ -11,8 +11,9 @@
 
 namespace tarnix {
 
-// The main window's four state pictures, decoded once. The skin buttons of every part point into
-// them, so they live as long as the window.
+// The main window's four state pictures, decoded once. The skin buttons of every part draw from
+// them; once every part is placed, each button keeps copies of its own rectangles and the pixels
+// are freed, while the objects live on as the names of the looks (KeepCutOuts).
 struct MainSurfaces {
     QPixmap normal;
     QPixmap over;

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -86,6 +87,32 @@ class SkinWidgetsTest : public QObject {
         const QImage expected =
             surface.toImage().copy(9, 19, 30, 40).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(drawn, expected);
+    }
+
+    // Once a button keeps its cut-outs, the whole surfaces may go: every look still draws the
+    // same pixels, a look switched later included, and only the surfaces it draws are copied.
+    void aButtonDrawsTheSameFromItsCutOutsOnceTheSurfacesAreFreed() {
+        QPixmap normal = PositionSurface();
+        QPixmap over(normal.size());
+        over.fill(Qt::red);
+        QPixmap unused(normal.size());
+        unused.fill(Qt::blue);
+        const CIniFile layout(WriteLayout("[BUTTONINFO]\nKEY_01E=10,20,30,40\n"));
+        QWidget window;
+        CPngButton button(&window);
+        PlaceSkinButton(button, layout, "BUTTONINFO", "KEY_01E",
+                        {&normal, &over, &normal, &normal, &normal});
+        const QImage before = button.grab().toImage();
+        const std::array<const QPixmap*, 3> all = {&normal, &over, &unused};
+        button.KeepCutOuts(all);
+        normal = QPixmap();
+        over = QPixmap();
+        unused = QPixmap();
+        QCOMPARE(button.grab().toImage(), before);
+        button.SetSurfaces({&over, &over, &over, &over, &over});  // a hovered look, set later
+        QCOMPARE(Drawn(button), qRgb(255, 0, 0));
+        button.SetSurfaces({&unused, &unused, &unused, &unused, &unused});
+        QVERIFY(Drawn(button) != qRgb(0, 0, 255));  // never copied: nothing of it is drawn
     }
 
     void aMissingKeyGivesADisabledOnePixelButton() {

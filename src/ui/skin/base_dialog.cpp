@@ -59,12 +59,14 @@ bool CBaseDialog::InitSkin() {
     applyingSkin_ = true;
     const std::string main = layout_.ReadString("SCREEN", "Main", "");
     const std::string mask = layout_.ReadString("SCREEN", "Mask", main);
-    if (!LoadPicture(main, background_) || !LoadPicture(mask, shape_)) return false;
+    // The mask picture is needed only to cut the window's shape.
+    QImage shape;
+    if (!LoadPicture(main, background_) || !LoadPicture(mask, shape)) return false;
     const QPoint position = pos();
     setFixedSize(background_.size());
     move(position);
     hide();
-    setMask(ShapeFromPicture(shape_));
+    setMask(ShapeFromPicture(shape));
     applyingSkin_ = false;
     return true;
 }

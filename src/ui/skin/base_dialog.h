@@ -50,7 +50,6 @@ class CBaseDialog : public QDialog {
     const std::string skinFolder_;
     CIniFile layout_;
     QImage background_;
-    QImage shape_;
     bool applyingSkin_ = false;
     QPoint dragOffset_;
     bool dragging_ = false;

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -43,6 +44,7 @@ CPngButton::CPngButton(QWidget* parent) : QAbstractButton(parent) {
 }
 
 void CPngButton::SetSurfaces(const SurfaceSet& surfaces, QPoint source) {
+    if (source != source_) cutOuts_.clear();  // cut at the old source
     surfaces_ = surfaces;
     source_ = source;
     update();
@@ -51,6 +53,25 @@ void CPngButton::SetSurfaces(const SurfaceSet& surfaces, QPoint source) {
 void CPngButton::SetSurfaces(const SurfaceSet& surfaces) {
     surfaces_ = surfaces;
     update();
+}
+
+void CPngButton::KeepCutOuts(std::span<const QPixmap* const> surfaces) {
+    cutOuts_.clear();
+    // Skins are made for a source one pixel up and to the left of the given position.
+    const QRect part(source_ - QPoint(1, 1), size());
+    for (const QPixmap* surface : surfaces) {
+        const bool drawn =
+            std::find(surfaces_.begin(), surfaces_.end(), surface) != surfaces_.end();
+        if (drawn && surface != nullptr && !surface->isNull())
+            cutOuts_.emplace_back(surface, surface->copy(part));
+    }
+}
+
+std::pair<const QPixmap*, QPoint> CPngButton::DrawnPart(const QPixmap* surface) const {
+    for (const auto& [from, copy] : cutOuts_) {
+        if (from == surface) return {&copy, QPoint(0, 0)};
+    }
+    return {surface, source_ - QPoint(1, 1)};
 }
 
 void CPngButton::SetToggleSurfaces(const QPixmap* off, const QPixmap* on, bool toggleMode,
@@ -121,9 +142,8 @@ void CPngButton::paintEvent(QPaintEvent*) {
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(QRect(QPoint(1, 1), QPoint(width() - 2, height() - 2)));
     } else if (surface != nullptr) {
-        // Skins are made for a source one pixel up and to the left of the given position.
-        painter.drawPixmap(QPoint(0, 0), *surface,
-                           QRect(source_ - QPoint(1, 1), QSize(width(), height())));
+        const auto [drawn, from] = DrawnPart(surface);
+        painter.drawPixmap(QPoint(0, 0), *drawn, QRect(from, size()));
     }
     if (style_.drawText) DrawText(painter, style_.colors[static_cast<int>(state)]);
     painter.end();

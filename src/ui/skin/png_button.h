@@ -9,6 +9,9 @@
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "ui/skin/state_surfaces.h"
 
@@ -34,6 +37,11 @@ class CPngButton : public QAbstractButton {
 
     void SetSurfaces(const SurfaceSet& surfaces, QPoint source);
     void SetSurfaces(const SurfaceSet& surfaces);
+    // Copies its own rectangle out of each of `surfaces` that its looks draw from (at its size and
+    // source) into pictures of its own, so that the window may free the whole surfaces: from then
+    // on, wherever a look names one of them, the copy is drawn. For a button that keeps its size
+    // and source; a new source drops the copies.
+    void KeepCutOuts(std::span<const QPixmap* const> surfaces);
     void SetToggleSurfaces(const QPixmap* off, const QPixmap* on, bool toggleMode, bool toggleOn);
     // The setters of the selected look and the outline repaint only when the picture changes.
     void SetSelected(bool selected);
@@ -61,10 +69,13 @@ class CPngButton : public QAbstractButton {
 
   private:
     void DrawText(QPainter& painter, QColor color);
+    // The part of `surface` this button draws: its own copy, or the surface with the source.
+    std::pair<const QPixmap*, QPoint> DrawnPart(const QPixmap* surface) const;
     void ShowToolTip();
 
     SurfaceSet surfaces_{};
     QPoint source_{1, 1};
+    std::vector<std::pair<const QPixmap*, QPixmap>> cutOuts_;  // by the surface they came from
     std::array<const QPixmap*, 2> toggleSurfaces_{};
     bool toggleMode_ = false;
     bool toggleOn_ = false;

@@ -32,13 +32,4 @@ void PlaceControlAt(QWidget& control, const CIniFile& layout, std::string_view s
     control.update();
 }
 
-void PlaceSkinButtonFrom(CPngButton& button, const CIniFile& layout, std::string_view section,
-                         std::string_view key, std::string_view pictureSection,
-                         std::string_view pictureKey, const QPixmap* surface) {
-    button.setGeometry(ToQRect(ReadSkinRect(layout, section, key)));
-    const SkinRect picture = ReadSkinRect(layout, pictureSection, pictureKey);
-    button.SetSurfaces({surface, surface, surface, surface, surface},
-                       QPoint(picture.left, picture.top));
-}
-
 }  // namespace tarnix

@@ -23,10 +23,4 @@ void PlaceControl(QWidget& control, const CIniFile& layout, std::string_view sec
 void PlaceControlAt(QWidget& control, const CIniFile& layout, std::string_view section,
                     std::string_view key);
 
-// Moves and sizes a skin button to one rectangle and takes its picture, for every state, from
-// the corner of another (a picture position) on one surface.
-void PlaceSkinButtonFrom(CPngButton& button, const CIniFile& layout, std::string_view section,
-                         std::string_view key, std::string_view pictureSection,
-                         std::string_view pictureKey, const QPixmap* surface);
-
 }  // namespace tarnix
