@@ -1,6 +1,9 @@
-// What applying, saving and loading the largest configurations costs the host.
+// What applying, saving and loading the largest configurations costs the host, and what Apply,
+// a restore and the load when the keyboard arrives take against the simulator at 1 ms per report,
+// as a ratio to the least time their exchanges need.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -8,8 +11,10 @@
 #include "model/archive_file.h"
 #include "model/default_key_block.h"
 #include "model/key_map_writer.h"
+#include "model/keyboard_sync.h"
 #include "platform/user_prompt.h"
 #include "simulator_process.h"
+#include "temp_folder.h"
 #include "ui/text/text_lookup.h"
 
 namespace tarnix {
@@ -93,40 +98,156 @@ void BM_CommitAndBuildImage(benchmark::State& state) {
 }
 BENCHMARK(BM_CommitAndBuildImage)->Unit(benchmark::kMillisecond);
 
-// An Apply of one profile against the simulator at 1 ms per exchange, as a ratio to the
-// exchanges' floor (one latency each).
-void BM_ApplyOneProfile(benchmark::State& state) {
-    testing::SimulatorProcess sim({"--latency-ms", "1"});
-    DeviceLink link(sim.Roots());
-    if (!sim.Ready() || !ConnectKeyboard(link, BuiltInDefaultKeyBlock())) {
+// The configuration the writes below send: 20 macros of 10 steps (an image of 2,536 bytes:
+// 46 chunks) and every key of every profile assigned.
+std::unique_ptr<KeyboardConfig> WrittenConfig() {
+    std::unique_ptr<KeyboardConfig> config = LargeConfig(10);
+    config->macros.resize(20);
+    return config;
+}
+
+class NoView final : public KeyButtonView {
+  public:
+    void ShowAssignment(int, const ButtonDescription&) override {}
+    void SetPendingChanges(bool) override {}
+};
+
+// What the writes and reads below work with: the simulator at 1 ms per report, connected on
+// `link`, and the model's side of the program with its data folder in a temporary folder.
+struct SlowKeyboard {
+    SlowKeyboard() : sim({"--latency-ms", "1"}), link(sim.Roots()), files(DataFiles(folder)) {}
+    static ProfileSettingsFiles DataFiles(const testing::TempFolder& folder) {
+        return {folder.File("data"), folder.File("Skins/UserDengColor_")};
+    }
+    // False when the simulator or the keyboard in it cannot be had.
+    bool Connect() { return sim.Ready() && ConnectKeyboard(link, BuiltInDefaultKeyBlock()); }
+    KeyMapWriter Writer() { return {store, link, prompt, texts}; }
+    ModelServices Services() { return {store, link, texts, prompt, view, files}; }
+
+    testing::SimulatorProcess sim;
+    testing::TempFolder folder;
+    DeviceLink link;
+    ConfigStore store;
+    SilentPrompt prompt;
+    NoTexts texts;
+    NoView view;
+    ProfileSettingsFiles files;
+};
+
+// The writes and reads below take about 0.1 s each: two seconds of them average out a scheduling
+// delay of another process.
+constexpr double kWireMinTime = 2.0;
+
+// Measures the loop of `state` against the exchanges the simulator received meanwhile. The
+// simulator answers each request one latency (1 ms) after it came, so exchanges × 1 ms is the
+// least any host could take: "floor_ratio" is the wall time per iteration over that minimum.
+class WireMinimum {
+  public:
+    explicit WireMinimum(const testing::SimulatorProcess& sim)
+        : sim_(sim), before_(sim.Requests().size()), start_(std::chrono::steady_clock::now()) {}
+
+    void Report(benchmark::State& state) const {
+        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start_;
+        const auto iterations =
+            static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+        const double exchanges = static_cast<double>(sim_.Requests().size() - before_) / iterations;
+        state.counters["exchanges"] = exchanges;
+        state.counters["wall_ms"] = wall.count() * 1e3 / iterations;
+        if (exchanges > 0)
+            state.counters["floor_ratio"] = wall.count() / iterations / exchanges * 1e3;
+    }
+
+  private:
+    const testing::SimulatorProcess& sim_;
+    std::size_t before_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+// Apply: commits the configuration and writes the macro image with the key block of the active
+// profile (range 0) or of all three profiles (range 1, a full write), at 1 ms per report.
+void BM_Apply(benchmark::State& state) {
+    const bool allProfiles = state.range(0) != 0;
+    SlowKeyboard keyboard;
+    if (!keyboard.Connect()) {
         state.SkipWithError("simulator not available");
         return;
     }
-    link.DevGetActiveProfile();
-    ConfigStore store;
-    store.Replace(LargeConfig(10));
-    store.Config().macros.resize(20);  // an image of 2,536 bytes: 46 chunks
-    store.SetMatchesKeyboard(true);    // as above: the commit asks nothing
-    SilentPrompt prompt;
-    NoTexts texts;
-    KeyMapWriter writer{store, link, prompt, texts};
-    std::lock_guard lock(store.ConfigLock());
-    const std::size_t before = sim.Requests().size();
-    const auto start = std::chrono::steady_clock::now();
+    keyboard.link.DevGetActiveProfile();
+    keyboard.store.Replace(WrittenConfig());
+    keyboard.store.SetMatchesKeyboard(true);  // as after a load: the commit asks nothing
+    KeyMapWriter writer = keyboard.Writer();
+    const WireMinimum wire(keyboard.sim);
     for (auto _ : state) {
-        if (!writer.CommitConfig(false)) {
+        if (!writer.CommitConfig(allProfiles)) {
             state.SkipWithError("the key maps did not reach the simulator");
             break;
         }
     }
-    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    const double exchanges = static_cast<double>(sim.Requests().size() - before) /
-                             static_cast<double>(state.iterations());
-    state.counters["exchanges"] = exchanges;
-    state.counters["floor_ratio"] =
-        wall.count() / static_cast<double>(state.iterations()) / (exchanges * 1e-3);
+    wire.Report(state);
 }
-BENCHMARK(BM_ApplyOneProfile)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Apply)
+    ->ArgName("all_profiles")
+    ->Arg(0)
+    ->Arg(1)
+    ->MinTime(kWireMinTime)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A restore as the window runs it: the archive is checked and loaded, saved as the working
+// archive, written whole (macro image and all three key blocks) and the buttons described anew,
+// at 1 ms per report.
+void BM_Restore(benchmark::State& state) {
+    SlowKeyboard keyboard;
+    if (!keyboard.Connect()) {
+        state.SkipWithError("simulator not available");
+        return;
+    }
+    const std::string archive = keyboard.folder.File("restore.fwc");
+    if (!WriteArchive(archive, *WrittenConfig())) {
+        state.SkipWithError("the archive could not be written");
+        return;
+    }
+    ModelServices services = keyboard.Services();
+    const WireMinimum wire(keyboard.sim);
+    for (auto _ : state) {
+        if (!RestoreArchive(services, archive)) {
+            state.SkipWithError("the restore did not reach the simulator");
+            break;
+        }
+    }
+    wire.Report(state);
+}
+BENCHMARK(BM_Restore)->MinTime(kWireMinTime)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// What the program reads when the keyboard arrives, at 1 ms per report: the command interface
+// found and opened, the default key block and the status, then the active profile, the three
+// key blocks and the macro image (the configuration above, written once beforehand) into the
+// working configuration.
+void BM_ConnectionLoad(benchmark::State& state) {
+    SlowKeyboard keyboard;
+    if (!keyboard.Connect()) {
+        state.SkipWithError("simulator not available");
+        return;
+    }
+    keyboard.store.Replace(WrittenConfig());
+    keyboard.store.SetMatchesKeyboard(true);
+    if (!keyboard.Writer().CommitConfig(true)) {
+        state.SkipWithError("the configuration did not reach the simulator");
+        return;
+    }
+    const WireMinimum wire(keyboard.sim);
+    for (auto _ : state) {
+        DeviceLink arrived(keyboard.sim.Roots());
+        ModelServices services{keyboard.store,  arrived,       keyboard.texts,
+                               keyboard.prompt, keyboard.view, keyboard.files};
+        if (!ConnectKeyboard(arrived, BuiltInDefaultKeyBlock()) || !LoadFromKeyboard(services)) {
+            state.SkipWithError("the keyboard's configuration could not be read");
+            break;
+        }
+    }
+    wire.Report(state);
+}
+BENCHMARK(BM_ConnectionLoad)->MinTime(kWireMinTime)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tarnix
