@@ -1,10 +1,14 @@
-// What an exchange with the keyboard costs the host, and what watching for the keyboard costs
-// while nothing happens, measured against the simulator.
+// What an exchange with the keyboard costs the host, what watching for the keyboard costs while
+// nothing happens, and how soon its arrival and removal are noticed, measured against the
+// simulator.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "device/connection_monitor.h"
@@ -24,6 +28,39 @@ class NullWindow final : public MainWindowSink {
     void SetTimer(unsigned, unsigned) override {}
     void HideWindow() override {}
 };
+// Notes when the monitor announced the keyboard's arrival or removal.
+class TimingWindow final : public MainWindowSink {
+  public:
+    using Clock = std::chrono::steady_clock;
+    std::intptr_t SendMessage(unsigned message, std::uintptr_t, std::intptr_t) override {
+        std::lock_guard lock(mutex_);
+        if (message == kMsgKeyboardFound || message == kMsgKeyboardLost) {
+            present_ = message == kMsgKeyboardFound;
+            changed_ = Clock::now();
+            announced_.notify_all();
+        }
+        return 0;
+    }
+    void PostMessage(unsigned, std::uintptr_t, std::intptr_t) override {}
+    void SetTimer(unsigned, unsigned) override {}
+    void HideWindow() override {}
+    // When the keyboard was last announced as `present`, or nothing within 10 s.
+    std::optional<Clock::time_point> WaitFor(bool present) {
+        std::unique_lock lock(mutex_);
+        if (!announced_.wait_for(lock, std::chrono::seconds(10),
+                                 [&] { return present_ == present; })) {
+            return std::nullopt;
+        }
+        return changed_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable announced_;
+    bool present_ = false;
+    Clock::time_point changed_;
+};
+
 class NullTray final : public TrayIconState {
   public:
     void SetTrayIconState(bool, int) override {}
@@ -104,6 +141,54 @@ void BM_MonitorIdle(benchmark::State& state) {
     state.counters["core_percent"] = cpu * 100.0 / static_cast<double>(watched.count());
 }
 BENCHMARK(BM_MonitorIdle)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// From the simulator's plug or unplug (its control answered) to the monitor's announcement, as
+// the program watches: device events with the fallback looks far off. The counters are the mean
+// and the longest of each.
+void BM_NoticeArrivalAndRemoval(benchmark::State& state) {
+    testing::SimulatorProcess sim;
+    DeviceLink link(sim.Roots());
+    TimingWindow window;
+    NullTray tray;
+    SilentPrompt prompt;
+    NullTexts texts;
+    HidKeyboardFinder finder;
+    DeviceChangeWatch changes(sim.Roots());
+    ConnectionMonitor monitor(link, finder, window, tray, prompt, texts, {}, &changes);
+    monitor.Start();
+    if (!sim.Ready() || !window.WaitFor(true)) {
+        state.SkipWithError("the keyboard was not found");
+        return;
+    }
+    using Ms = std::chrono::duration<double, std::milli>;
+    double removalSum = 0, removalLongest = 0, arrivalSum = 0, arrivalLongest = 0;
+    for (auto _ : state) {
+        const auto unplugged = TimingWindow::Clock::now();
+        sim.Control("unplug");
+        const auto lost = window.WaitFor(false);
+        const auto plugged = TimingWindow::Clock::now();
+        sim.Control("plug");
+        const auto found = window.WaitFor(true);
+        if (!lost || !found) {
+            state.SkipWithError("a change was not noticed within 10 s");
+            break;
+        }
+        const double removal = Ms(*lost - unplugged).count();
+        const double arrival = Ms(*found - plugged).count();
+        removalSum += removal;
+        arrivalSum += arrival;
+        removalLongest = std::max(removalLongest, removal);
+        arrivalLongest = std::max(arrivalLongest, arrival);
+    }
+    monitor.Stop();
+    const double rounds =
+        static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["removal_ms"] = removalSum / rounds;
+    state.counters["removal_longest_ms"] = removalLongest;
+    state.counters["arrival_ms"] = arrivalSum / rounds;
+    state.counters["arrival_longest_ms"] = arrivalLongest;
+}
+BENCHMARK(BM_NoticeArrivalAndRemoval)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tarnix
