@@ -113,8 +113,9 @@ bool WriteHundredMacros(const testing::SimulatorProcess& sim) {
     return KeyMapWriter{store, link, prompt, texts}.CommitConfig(true);
 }
 
-// The resident memory of this process once the window has started and loaded a keyboard that
-// holds 100 macros; "before" is the process with Qt started and no window yet.
+// The resident memory of this process once the window has started (quietly, in the notification
+// area) and loaded a keyboard that holds 100 macros, and once the window is shown; "before" is
+// the process with Qt started and no window yet.
 void BM_ResidentWithHundredMacros(benchmark::State& state) {
     testing::SimulatorProcess sim({"--macro-capacity-units", "255"});
     if (!WriteHundredMacros(sim)) {
@@ -123,15 +124,26 @@ void BM_ResidentWithHundredMacros(benchmark::State& state) {
     }
     const double before = ResidentMiB();
     double loaded = 0;
+    double shown = 0;
+    double hiddenAgain = 0;
     std::size_t macroCount = 0;
     for (auto _ : state) {
         Program program(sim);
         program.window.OnInitDialog();
         if (!KeyboardLoaded(program)) state.SkipWithError("the keyboard was not loaded");
         loaded = ResidentMiB();
+        program.window.show();
+        if (!QTest::qWaitForWindowExposed(&program.window)) state.SkipWithError("not shown");
+        QTest::qWait(200);  // the first paint
+        shown = ResidentMiB();
+        program.window.hide();
+        QTest::qWait(200);
+        hiddenAgain = ResidentMiB();
         macroCount = program.window.Session().Store().Config().macros.size();
     }
     state.counters["rss_MiB"] = loaded;
+    state.counters["rss_shown_MiB"] = shown;
+    state.counters["rss_hidden_again_MiB"] = hiddenAgain;
     state.counters["rss_before_MiB"] = before;
     state.counters["macros"] = static_cast<double>(macroCount);
 }

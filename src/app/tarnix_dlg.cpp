@@ -18,6 +18,7 @@
 #include "app/update_dialog.h"
 #include "model/archive_file.h"
 #include "model/assignment_description.h"
+#include "platform/free_memory.h"
 #include "platform/set_aside.h"
 #include "ui/skin/skin_keys.h"
 #include "ui/skin/skin_placement.h"
@@ -128,6 +129,7 @@ void CTarnixDlg::FreeStateSurfaces() {
         button->KeepCutOuts(named);
     for (QPixmap* surface : whole)
         *surface = QPixmap();
+    ReturnFreedMemory();
 }
 
 CPngButton* CTarnixDlg::AddButton(int id) {
@@ -373,6 +375,7 @@ void CTarnixDlg::Open() {
 void CTarnixDlg::Loaded(bool read) {
     RebuildProfileMenu();
     ReportSetAsideFiles();
+    ReturnFreedMemory();  // what reading and saving the keyboard's configuration took
     // A keyboard that has left again needs no message; one message at a time.
     if (read || tellingReadFailure_ || !session_.Device().present) return;
     tellingReadFailure_ = true;

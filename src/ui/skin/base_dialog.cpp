@@ -1,5 +1,6 @@
 #include "ui/skin/base_dialog.h"
 
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/free_memory.h"
 #include "ui/skin/state_surfaces.h"
 
 namespace tarnix {
@@ -49,10 +51,28 @@ bool CBaseDialog::LoadPicture(const std::string& name, QImage& picture) {
 }
 
 bool CBaseDialog::LoadRequiredSurface(const std::string& name, QPixmap& surface) {
-    QImage picture;
-    if (!LoadPicture(name, picture)) return false;
-    surface = LoadStateSurface(SkinFile(name), size());
+    QSize size;
+    if (!PictureSize(name, size)) return false;
+    surface = LoadStateSurface(SkinFile(name), this->size());
     return true;
+}
+
+bool CBaseDialog::PictureSize(const std::string& name, QSize& size) {
+    QImageReader reader(SkinFile(name));
+    size = reader.size();
+    if (!name.empty() && reader.canRead() && size.isValid()) return true;
+    FailureHandler()(skinFolder_ + name);
+    return false;
+}
+
+// The background is only sized here and decoded at the first paint: a program that starts hidden
+// in the notification area does not hold it before its window is opened.
+const QImage& CBaseDialog::Background() {
+    if (!backgroundDecoded_) {
+        backgroundDecoded_ = true;
+        if (!background_.load(backgroundPath_)) background_ = QImage();  // drawn as nothing
+    }
+    return background_;
 }
 
 bool CBaseDialog::InitSkin() {
@@ -61,9 +81,13 @@ bool CBaseDialog::InitSkin() {
     const std::string mask = layout_.ReadString("SCREEN", "Mask", main);
     // The mask picture is needed only to cut the window's shape.
     QImage shape;
-    if (!LoadPicture(main, background_) || !LoadPicture(mask, shape)) return false;
+    QSize size;
+    if (!PictureSize(main, size) || !LoadPicture(mask, shape)) return false;
+    backgroundPath_ = SkinFile(main);
+    background_ = QImage();
+    backgroundDecoded_ = false;
     const QPoint position = pos();
-    setFixedSize(background_.size());
+    setFixedSize(size);
     move(position);
     hide();
     setMask(ShapeFromPicture(shape));
@@ -75,8 +99,17 @@ void CBaseDialog::paintEvent(QPaintEvent* event) {
     // Only the parts asked for: the lighting preview repaints a hundred small key buttons
     // twenty times a second, and the window beneath each is drawn again with it.
     QPainter painter(this);
+    const QImage& background = Background();
     for (const QRect& part : event->region())
-        painter.drawImage(part.topLeft(), background_, part);
+        painter.drawImage(part.topLeft(), background, part);
+}
+
+void CBaseDialog::hideEvent(QHideEvent* event) {
+    // A hidden window is not painted: its background is decoded again when it shows.
+    background_ = QImage();
+    backgroundDecoded_ = false;
+    QDialog::hideEvent(event);
+    ReturnFreedMemory();
 }
 
 void CBaseDialog::mousePressEvent(QMouseEvent* event) {

@@ -31,25 +31,31 @@ class CBaseDialog : public QDialog {
     QString SkinFile(const std::string& name) const;
 
   protected:
-    // Reads SCREEN/Main and SCREEN/Mask, loads both pictures, sizes the window to the
-    // background, cuts its shape and hides it. False (after the failure handler ran) when a
-    // picture could not be loaded.
+    // Reads SCREEN/Main and SCREEN/Mask, sizes the window to the background (decoded when first
+    // painted), cuts its shape from the mask and hides it. False (after the failure handler ran)
+    // when a picture could not be read.
     bool InitSkin();
     // A state picture that the window cannot do without, as a surface; when it cannot be
     // loaded the failure handler runs (the program ends) and the result is false.
     bool LoadRequiredSurface(const std::string& name, QPixmap& surface);
 
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
   private:
     bool LoadPicture(const std::string& name, QImage& picture);
+    // The size of a picture from its header; the failure handler runs when it cannot be read.
+    bool PictureSize(const std::string& name, QSize& size);
+    const QImage& Background();
 
     const int resourceId_;
     const std::string skinFolder_;
     CIniFile layout_;
+    QString backgroundPath_;
     QImage background_;
+    bool backgroundDecoded_ = false;
     bool applyingSkin_ = false;
     QPoint dragOffset_;
     bool dragging_ = false;
