@@ -227,6 +227,24 @@ std::vector<std::string> Commands(const std::vector<std::string>& requests) {
     return commands;
 }
 
+// A damaged working archive is renamed before the keyboard's copy takes its place, and said.
+TEST_F(TarnixctlE2e, ADamagedWorkingArchiveIsKeptAsideAndSaid) {
+    std::filesystem::create_directories(home_.File("data/Orvane"));
+    const std::string junk(2000, 'j');
+    home_.Write("data/Orvane/$Profile0", junk);
+    const ToolRun run = Tarnixctl("assign A key:B", true);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("was kept as " + home_.File("data/Orvane/$Profile0.corrupt-")),
+              std::string::npos)
+        << run.output;
+    bool kept = false;
+    for (const auto& entry : std::filesystem::directory_iterator(home_.File("data/Orvane"))) {
+        if (entry.path().filename().string().starts_with("$Profile0.corrupt-"))
+            kept = testing::TempFolder::Read(entry.path().string()) == junk;
+    }
+    EXPECT_TRUE(kept);
+}
+
 TEST_F(TarnixctlE2e, AReadThatFailsWritesNothingBack) {
     ASSERT_EQ(Tarnixctl("assign B key:C").exitCode, 0);
     ASSERT_EQ(Tarnixctl("assign G1 function:3").exitCode, 0);
