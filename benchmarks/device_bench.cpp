@@ -70,6 +70,21 @@ class NullTexts final : public TextLookup {
     std::string Text(std::string_view) const override { return {}; }
 };
 
+// The connection monitor as the program sets it up: device events, the fallback looks far off.
+template <typename Window>
+struct ProgramMonitor {
+    explicit ProgramMonitor(const testing::SimulatorProcess& sim)
+        : link(sim.Roots()), changes(sim.Roots()) {}
+    DeviceLink link;
+    Window window;
+    NullTray tray;
+    SilentPrompt prompt;
+    NullTexts texts;
+    HidKeyboardFinder finder;
+    DeviceChangeWatch changes;
+    ConnectionMonitor monitor{link, finder, window, tray, prompt, texts, {}, &changes};
+};
+
 double ProcessCpuSeconds() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
@@ -115,16 +130,9 @@ void BM_MonitorIdle(benchmark::State& state) {
     const bool absent = state.range(0) != 0;
     testing::SimulatorProcess sim(absent ? std::vector<std::string>{"--unplugged"}
                                          : std::vector<std::string>{});
-    DeviceLink link(sim.Roots());
-    NullWindow window;
-    NullTray tray;
-    SilentPrompt prompt;
-    NullTexts texts;
-    HidKeyboardFinder finder;
-    DeviceChangeWatch changes(sim.Roots());
-    ConnectionMonitor monitor(link, finder, window, tray, prompt, texts, {}, &changes);
-    EventListener listener(sim.Roots(), window, tray);
-    monitor.Start();
+    ProgramMonitor<NullWindow> watching(sim);
+    EventListener listener(sim.Roots(), watching.window, watching.tray);
+    watching.monitor.Start();
     listener.Start();
     std::this_thread::sleep_for(std::chrono::seconds(2));  // past the first scan and connection
     const auto watched = std::chrono::seconds(10);
@@ -134,7 +142,7 @@ void BM_MonitorIdle(benchmark::State& state) {
         std::this_thread::sleep_for(watched);
         cpu = ProcessCpuSeconds() - before;
     }
-    monitor.Stop();
+    watching.monitor.Stop();
     listener.Stop();
     state.counters["cpu_ms_per_minute"] =
         cpu * 1000.0 * 60.0 / static_cast<double>(watched.count());
@@ -147,15 +155,9 @@ BENCHMARK(BM_MonitorIdle)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(be
 // and the longest of each.
 void BM_NoticeArrivalAndRemoval(benchmark::State& state) {
     testing::SimulatorProcess sim;
-    DeviceLink link(sim.Roots());
-    TimingWindow window;
-    NullTray tray;
-    SilentPrompt prompt;
-    NullTexts texts;
-    HidKeyboardFinder finder;
-    DeviceChangeWatch changes(sim.Roots());
-    ConnectionMonitor monitor(link, finder, window, tray, prompt, texts, {}, &changes);
-    monitor.Start();
+    ProgramMonitor<TimingWindow> watching(sim);
+    TimingWindow& window = watching.window;
+    watching.monitor.Start();
     if (!sim.Ready() || !window.WaitFor(true)) {
         state.SkipWithError("the keyboard was not found");
         return;
@@ -180,7 +182,7 @@ void BM_NoticeArrivalAndRemoval(benchmark::State& state) {
         removalLongest = std::max(removalLongest, removal);
         arrivalLongest = std::max(arrivalLongest, arrival);
     }
-    monitor.Stop();
+    watching.monitor.Stop();
     const double rounds =
         static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["removal_ms"] = removalSum / rounds;
