@@ -122,47 +122,43 @@ struct SeenExchange {
     int attempts = 0;
     bool written = true;
     std::optional<CommandReport> reply;  // the last attempt's reply, when it took one
+    bool Refused() const {
+        return reply && ((*reply)[ReportOffsets::kStatus] == 0xFF ||
+                         (*reply)[ReportOffsets::kStatus] == 0xFE);
+    }
     bool Ok() const {
-        if (request[ReportOffsets::kCommand] == kBootCommand) return written;
-        return written && reply && (*reply)[ReportOffsets::kStatus] != 0xFF &&
-               (*reply)[ReportOffsets::kStatus] != 0xFE;
+        // The boot request is answered only when it is refused.
+        if (request[ReportOffsets::kCommand] == kBootCommand) return written && !Refused();
+        return written && reply && !Refused();
     }
 };
 
 // Rebuilds the exchanges from the transport's events: a write opens an attempt, the reads with
 // a timeout that follow it are its reads (the last one, when it brought a report, is the reply
 // taken), and a read without a timeout is the link clearing stale reports before its next
-// request. An attempt without a reply is followed by the same request again, up to the number
-// of attempts.
+// request. An attempt that was written but took no reply is followed by the same request again,
+// up to the number of attempts.
 std::vector<SeenExchange> ExchangesOf(const std::vector<RecordingTransport::Event>& events) {
     std::vector<SeenExchange> exchanges;
     bool reading = false;
-    bool done = true;
     for (const RecordingTransport::Event& event : events) {
         if (event.write) {
-            if (done || exchanges.back().request != event.report) {
-                exchanges.push_back({event.report, 0, true, std::nullopt});
-            }
-            SeenExchange& exchange = exchanges.back();
-            ++exchange.attempts;
-            exchange.written = event.ok;
-            exchange.reply.reset();
+            const bool again = !exchanges.empty() && exchanges.back().written &&
+                               !exchanges.back().reply &&
+                               exchanges.back().attempts < kTimeouts.attempts &&
+                               exchanges.back().request == event.report &&
+                               event.report[ReportOffsets::kCommand] != kBootCommand;
+            if (!again) exchanges.push_back({event.report, 0, true, std::nullopt});
+            ++exchanges.back().attempts;
+            exchanges.back().written = event.ok;
             reading = event.ok;
-            done = !event.ok || exchange.attempts >= kTimeouts.attempts ||
-                   event.report[ReportOffsets::kCommand] == kBootCommand;
             continue;
         }
         if (event.timeoutMs == 0) {
             reading = false;
-            continue;
-        }
-        if (!reading) continue;
-        SeenExchange& exchange = exchanges.back();
-        if (event.ok) {
-            exchange.reply = event.report;
-            done = true;
-        } else {
-            exchange.reply.reset();
+        } else if (reading) {
+            exchanges.back().reply =
+                event.ok ? std::optional<CommandReport>(event.report) : std::nullopt;
         }
     }
     return exchanges;
