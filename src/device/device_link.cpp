@@ -276,7 +276,21 @@ DevResult DeviceLink::DevEnterBootMode() {
     request[ReportOffsets::kReportId] = kCommandReportId;
     request[ReportOffsets::kCommand] = kEnterBootMode;
     request[ReportOffsets::kLength] = kEnterBootMode;
-    return DevSendOnly(request);
+    if (!state_.devicePresent) return kDevNoReply;
+    std::lock_guard lock(deviceLock_);
+    if (!LockOutOtherProcesses()) return kDevNoReply;
+    DiscardWaitingReports();
+    std::size_t written = 0;
+    const bool sent = transport_.Write(request, written, timeouts_.writeMs);
+    // A keyboard that goes to its boot loader leaves without a word, and the read ends when its
+    // node goes away. One that stays answers only to refuse; a caller that went on as if it had
+    // left would wait for a boot loader that never comes.
+    CommandReport reply{};
+    std::size_t bytesRead = 0;
+    const bool answered = sent && ReadReplyTo(request, reply, bytesRead);
+    processLock_->Release();
+    if (!sent) return kDevNoReply;
+    return answered ? StatusOf(reply) : kDevOk;
 }
 
 int DeviceLink::DevGetActiveProfile() {

@@ -68,7 +68,8 @@ class DeviceLink {
                                              unsigned profile);  // 16
     [[nodiscard]] DevResult DevWriteKeyColors(std::span<const std::uint8_t> data, unsigned firstKey,
                                               unsigned profile);  // 17
-    [[nodiscard]] DevResult DevEnterBootMode();                   // 0xEE
+    // 0xEE: 1 when the request was written and the keyboard did not refuse it.
+    [[nodiscard]] DevResult DevEnterBootMode();
 
     // The active profile 0-2 from the cache or the status block, -1 when it cannot be read.
     int DevGetActiveProfile();
