@@ -16,10 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -52,7 +49,8 @@ using namespace std::chrono_literals;
 using testing::SimulatorProcess;
 using Bytes = std::vector<std::uint8_t>;
 
-// Short timeouts keep the table quick; the attempts are the program's own.
+// Short timeouts keep the table quick; the attempts are the program's own. The exchange check
+// below counts on them.
 constexpr ExchangeTimeouts kTimeouts{.writeMs = 200, .readMs = 40, .attempts = 4};
 constexpr int kLateWithinMs = 15;  // arrives while its read still waits
 constexpr int kLateBeyondMs = 60;  // arrives after its read gave up, during later exchanges
@@ -285,12 +283,12 @@ class NullView final : public KeyButtonView {
 };
 
 // The program's side of one run: a link over a recording transport, the configuration store
-// and the files.
+// and the files. The link keeps the program's own timeouts while it is prepared and checked, so
+// that a busy machine does not fail those; the operation runs with the short ones.
 struct Program {
     explicit Program(const std::string& dataFolder, const std::string& templatePrefix)
         : link(transport), files(dataFolder, templatePrefix) {
         transport.Attach(link.CommandDevice());
-        link.SetTimeouts(kTimeouts);
     }
     RecordingTransport transport;
     DeviceLink link;
@@ -676,6 +674,7 @@ class FaultTable : public ::testing::Test {
             return {"the run did not start where the clean run started: " +
                     Differences(before, clean->before)};
         sim_.ClearRequests();
+        program->link.SetTimeouts(kTimeouts);
         const std::size_t eventsBefore = program->transport.Events().size();
         if (fault != nullptr) {
             sim_.Control("latency " + std::to_string(fault->latencyMs));
