@@ -48,8 +48,9 @@ std::string Control::Execute(std::string_view line) {
         return "ok";
     }
     if (command == "help") {
-        return "ok commands: plug, unplug, event, fault (noreply, late, refuse, unplug, other, "
-               "clear), latency, dump, set (firmware, profile), reset";
+        return "ok commands: plug, unplug, event, fault (noreply COUNT [AT], late MS [AT], "
+               "refuse 0xFF|0xFE AT, unplug AT, other AT, clear), latency, dump, set (firmware, "
+               "profile), reset";
     }
     return Error("unknown command '" + std::string(command) + "'");
 }
@@ -62,16 +63,27 @@ std::string Control::Fault(std::span<const std::string_view> words) {
         if (!n || *n == 0) return std::nullopt;
         return static_cast<unsigned>(*n);
     };
+    // An optional last word: the request from now (1 = the next) that the fault aims at.
+    auto optionalAt = [&](std::size_t index) -> std::optional<unsigned> {
+        return words.size() == index ? std::optional<unsigned>(1) : at(index);
+    };
     if (kind == "noreply") {
-        const auto count = words.size() == 2 ? ParseNumber(words[1], 1'000'000) : std::nullopt;
-        if (!count) return Error("usage: fault noreply COUNT");
-        firmware_.DropReplies(static_cast<unsigned>(*count));
+        const auto count = words.size() >= 2 ? ParseNumber(words[1], 1'000'000) : std::nullopt;
+        const auto n = optionalAt(2);
+        if (!count || !n) return Error("usage: fault noreply COUNT [AT] (AT from 1)");
+        firmware_.DropReplies(static_cast<unsigned>(*count), *n);
         return "ok";
     }
     if (kind == "late") {
-        const auto ms = words.size() == 2 ? ParseNumber(words[1], 600'000) : std::nullopt;
-        if (!ms) return Error("usage: fault late MS (0 to 600000)");
-        firmware_.DelayNextReply(std::chrono::milliseconds(*ms));
+        const auto ms = words.size() >= 2 ? ParseNumber(words[1], 600'000) : std::nullopt;
+        if (!ms || (words.size() > 2 && !at(2))) {
+            return Error("usage: fault late MS [AT] (MS 0 to 600000, AT from 1)");
+        }
+        if (words.size() == 2) {
+            firmware_.DelayNextReply(std::chrono::milliseconds(*ms));
+        } else {
+            firmware_.DelayReplyTo(*at(2), std::chrono::milliseconds(*ms));
+        }
         return "ok";
     }
     if (kind == "refuse") {

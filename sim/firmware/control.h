@@ -3,8 +3,10 @@
 //
 //   plug | unplug                  the keyboard arrives / leaves
 //   event USAGE                    the keyboard reports USAGE on its event interface
-//   fault noreply COUNT            the next COUNT requests are processed, their replies lost
-//   fault late MS                  the next reply arrives MS late
+//   fault noreply COUNT [AT]       COUNT requests from the AT-th on (default: the next) are
+//                                  processed, their replies lost
+//   fault late MS [AT]             the AT-th request's reply arrives MS late (default: the
+//                                  next reply that is sent)
 //   fault refuse 0xFF|0xFE AT      the AT-th request from now is refused with that status
 //   fault unplug AT                the AT-th request from now unplugs the keyboard instead
 //   fault other AT                 the AT-th request from now gets the previous reply

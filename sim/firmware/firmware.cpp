@@ -251,12 +251,17 @@ bool Firmware::ReplaceMemory(MemoryArea area, std::span<const std::uint8_t> byte
     return true;
 }
 
-void Firmware::DropReplies(unsigned count) {
-    replies_to_drop_ = count;
+void Firmware::DropReplies(unsigned count, unsigned at) {
+    drop_from_ = request_count_ + at;
+    drop_until_ = drop_from_ + count;
 }
 
 void Firmware::DelayNextReply(std::chrono::milliseconds extra) {
     next_reply_delay_ = extra;
+}
+
+void Firmware::DelayReplyTo(unsigned at, std::chrono::milliseconds extra) {
+    armed_.push_back({request_count_ + at, ArmedFault::Kind::kLate, 0, extra});
 }
 
 void Firmware::RefuseRequest(unsigned at, std::uint8_t status) {
@@ -264,16 +269,16 @@ void Firmware::RefuseRequest(unsigned at, std::uint8_t status) {
 }
 
 void Firmware::UnplugAtRequest(unsigned at) {
-    armed_.push_back({request_count_ + at, ArmedFault::Kind::kUnplug, 0});
+    armed_.push_back({request_count_ + at, ArmedFault::Kind::kUnplug});
 }
 
 void Firmware::AnswerWithStaleReply(unsigned at) {
-    armed_.push_back({request_count_ + at, ArmedFault::Kind::kStale, 0});
+    armed_.push_back({request_count_ + at, ArmedFault::Kind::kStale});
 }
 
 void Firmware::ClearFaults() {
     armed_.clear();
-    replies_to_drop_ = 0;
+    drop_from_ = drop_until_ = 0;
     next_reply_delay_.reset();
 }
 
@@ -282,6 +287,7 @@ Outcome Firmware::HandleRequest(const Report& request) {
     bool unplug = false;
     bool stale = false;
     std::optional<std::uint8_t> refusal;
+    std::optional<std::chrono::milliseconds> late;
     std::erase_if(armed_, [&](const ArmedFault& fault) {
         if (fault.request_number != number) return false;
         switch (fault.kind) {
@@ -294,11 +300,13 @@ Outcome Firmware::HandleRequest(const Report& request) {
             case ArmedFault::Kind::kStale:
                 stale = true;
                 break;
+            case ArmedFault::Kind::kLate:
+                late = fault.delay;
+                break;
         }
         return true;
     });
-    const bool drop = replies_to_drop_ > 0;
-    if (drop) --replies_to_drop_;
+    const bool drop = number >= drop_from_ && number < drop_until_;
 
     Outcome outcome;
     if (unplug) {
@@ -329,7 +337,9 @@ Outcome Firmware::HandleRequest(const Report& request) {
     if (reply && !drop) {
         outcome.reply = reply;
         outcome.delay = latency_;
-        if (next_reply_delay_) {
+        if (late) {
+            outcome.delay += *late;
+        } else if (next_reply_delay_) {
             outcome.delay += *next_reply_delay_;
             next_reply_delay_.reset();
         }

@@ -73,8 +73,12 @@ class Firmware {
     Outcome HandleRequest(const Report& request);
 
     // Faults. "at" counts requests from now: 1 is the next request.
-    void DropReplies(unsigned count);                      // processed, replies lost
+    // The `count` requests from the at-th on are processed but their replies are lost; 0
+    // cancels. A new call replaces the last.
+    void DropReplies(unsigned count, unsigned at = 1);
     void DelayNextReply(std::chrono::milliseconds extra);  // the next reply that is sent
+    // The at-th request's reply, if it gets one, arrives `extra` late.
+    void DelayReplyTo(unsigned at, std::chrono::milliseconds extra);
     void RefuseRequest(unsigned at, std::uint8_t status);  // not applied, answered with status
     void UnplugAtRequest(unsigned at);                     // not applied, the keyboard leaves
     void AnswerWithStaleReply(unsigned at);                // applied, answered with the last reply
@@ -108,10 +112,11 @@ class Firmware {
 
   private:
     struct ArmedFault {
-        enum class Kind { kRefuse, kUnplug, kStale };
+        enum class Kind { kRefuse, kUnplug, kStale, kLate };
         std::uint64_t request_number;
         Kind kind;
-        std::uint8_t status;
+        std::uint8_t status = 0;
+        std::chrono::milliseconds delay{0};
     };
 
     std::optional<Report> Execute(const Report& request, Effect& effect);
@@ -132,7 +137,9 @@ class Firmware {
 
     std::chrono::milliseconds latency_;
     std::vector<ArmedFault> armed_;
-    unsigned replies_to_drop_ = 0;
+    // Requests numbered from drop_from_ up to, not including, drop_until_ lose their replies.
+    std::uint64_t drop_from_ = 0;
+    std::uint64_t drop_until_ = 0;
     std::optional<std::chrono::milliseconds> next_reply_delay_;
     std::optional<Report> last_reply_;
     std::uint64_t request_count_ = 0;

@@ -40,6 +40,17 @@ std::uint16_t Low16(std::uint32_t address) {
     return static_cast<std::uint16_t>(address & 0xFFFF);
 }
 
+// A reply echoes its request's command, length and address. A report that does not is the
+// answer to another request: one that came after its own read had given up, or one the keyboard
+// sent in place of this one's. Taking it would hand this request another request's data or
+// status.
+bool Answers(std::span<const std::uint8_t> reply, const CommandReport& request) {
+    return reply.size() > ReportOffsets::kStatus &&
+           std::equal(request.begin() + ReportOffsets::kCommand,
+                      request.begin() + ReportOffsets::kStatus,
+                      reply.begin() + ReportOffsets::kCommand);
+}
+
 // Commands 2 and 12 let the keyboard settle before they are sent.
 void SettleBefore(std::uint8_t command) {
     if (command == kEndBatch || command == kPreparedCommand)
@@ -79,6 +90,21 @@ void DeviceLink::ReportLockProblem(const std::string& problem) {
                  problem.c_str());
 }
 
+bool DeviceLink::ReadReplyTo(const CommandReport& request, std::span<std::uint8_t> reply,
+                             std::size_t& bytesRead) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeouts_.readMs);
+    for (int i = 0; i < kMaxDiscardedReports; ++i) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (!transport_.Read(reply, bytesRead, std::max<int>(0, static_cast<int>(left.count()))))
+            break;
+        if (Answers(reply.first(std::min(bytesRead, reply.size())), request)) return true;
+    }
+    bytesRead = 0;
+    return false;
+}
+
 void DeviceLink::DiscardWaitingReports() {
     CommandReport stale{};
     std::size_t read = 0;
@@ -95,12 +121,12 @@ DevResult DeviceLink::DevTransact(std::span<const std::uint8_t> request,
     for (int attempt = 1; attempt <= timeouts_.attempts; ++attempt) {
         std::lock_guard lock(deviceLock_);
         if (!LockOutOtherProcesses()) return kDevWriteFailed;
-        // A reply that came after its read timed out would otherwise be taken for the reply to
-        // this request, and every later reply would be one behind.
+        // Replies that came after their reads had given up are dropped before the request goes
+        // out; one that is still on its way is passed over by ReadReplyTo.
         DiscardWaitingReports();
         std::size_t written = 0;
         const bool sent = transport_.Write(report, written, timeouts_.writeMs);
-        const bool answered = sent && transport_.Read(reply, bytesRead, timeouts_.readMs);
+        const bool answered = sent && ReadReplyTo(report, reply, bytesRead);
         processLock_->Release();
         if (!sent) return kDevWriteFailed;
         if (answered) return kDevOk;
@@ -250,7 +276,21 @@ DevResult DeviceLink::DevEnterBootMode() {
     request[ReportOffsets::kReportId] = kCommandReportId;
     request[ReportOffsets::kCommand] = kEnterBootMode;
     request[ReportOffsets::kLength] = kEnterBootMode;
-    return DevSendOnly(request);
+    if (!state_.devicePresent) return kDevNoReply;
+    std::lock_guard lock(deviceLock_);
+    if (!LockOutOtherProcesses()) return kDevNoReply;
+    DiscardWaitingReports();
+    std::size_t written = 0;
+    const bool sent = transport_.Write(request, written, timeouts_.writeMs);
+    // A keyboard that goes to its boot loader leaves without a word, and the read ends when its
+    // node goes away. One that stays answers only to refuse; a caller that went on as if it had
+    // left would wait for a boot loader that never comes.
+    CommandReport reply{};
+    std::size_t bytesRead = 0;
+    const bool answered = sent && ReadReplyTo(request, reply, bytesRead);
+    processLock_->Release();
+    if (!sent) return kDevNoReply;
+    return answered ? StatusOf(reply) : kDevOk;
 }
 
 int DeviceLink::DevGetActiveProfile() {

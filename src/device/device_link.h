@@ -40,7 +40,8 @@ class DeviceLink {
     DeviceState& StateWriter() { return state_; }
     const HidRoots& Roots() const { return roots_; }
 
-    // Sends one report (padded or cut to 64 bytes) and reads one reply; 1, 0 or -1 only.
+    // Sends one report (padded or cut to 64 bytes) and reads its reply, the report that echoes
+    // its command, length and address; 1, 0 or -1 only.
     [[nodiscard]] DevResult DevTransact(std::span<const std::uint8_t> request,
                                         std::span<std::uint8_t> reply, std::size_t& bytesRead);
     // Sends one report and reads nothing: 1 when the write completed, else 0.
@@ -67,7 +68,8 @@ class DeviceLink {
                                              unsigned profile);  // 16
     [[nodiscard]] DevResult DevWriteKeyColors(std::span<const std::uint8_t> data, unsigned firstKey,
                                               unsigned profile);  // 17
-    [[nodiscard]] DevResult DevEnterBootMode();                   // 0xEE
+    // 0xEE: 1 when the request was written and the keyboard did not refuse it.
+    [[nodiscard]] DevResult DevEnterBootMode();
 
     // The active profile 0-2 from the cache or the status block, -1 when it cannot be read.
     int DevGetActiveProfile();
@@ -83,6 +85,10 @@ class DeviceLink {
     DevResult Chunked(std::uint8_t command, Direction direction, std::uint32_t base,
                       std::span<std::uint8_t> readBuffer, std::span<const std::uint8_t> writeBuffer,
                       bool lengthIsKeyBlock);
+    // Reads until a reply that answers `request` arrives or the read timeout has passed;
+    // reports that answer other requests are passed over.
+    bool ReadReplyTo(const CommandReport& request, std::span<std::uint8_t> reply,
+                     std::size_t& bytesRead);
     void DiscardWaitingReports();
     // Takes the lock that keeps other processes off the keyboard for one exchange; the caller
     // holds DeviceLock.

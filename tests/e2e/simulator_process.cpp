@@ -141,9 +141,14 @@ std::string SimulatorProcess::Control(const std::string& command) const {
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
         const std::string line = command + "\n";
         if (::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size())) {
-            char c = 0;
-            while (::read(fd, &c, 1) == 1 && c != '\n')
-                answer += c;
+            // One answer line per connection: read in blocks up to its end (a dump is long).
+            char block[4096];
+            for (ssize_t got = 0; (got = ::read(fd, block, sizeof block)) > 0;) {
+                const std::string_view part(block, static_cast<std::size_t>(got));
+                const std::size_t end = part.find('\n');
+                answer += part.substr(0, end);
+                if (end != std::string_view::npos) break;
+            }
         }
     }
     ::close(fd);
@@ -154,20 +159,27 @@ std::vector<std::uint8_t> SimulatorProcess::Dump(const std::string& what) const 
     const std::string answer = Control("dump " + what);
     std::vector<std::uint8_t> bytes;
     if (!answer.starts_with("ok ")) return bytes;
-    for (std::size_t i = 3; i + 1 < answer.size(); i += 2) {
-        bytes.push_back(static_cast<std::uint8_t>(std::stoul(answer.substr(i, 2), nullptr, 16)));
-    }
+    const auto digit = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+    bytes.reserve(answer.size() / 2);
+    for (std::size_t i = 3; i + 1 < answer.size(); i += 2)
+        bytes.push_back(static_cast<std::uint8_t>(digit(answer[i]) << 4 | digit(answer[i + 1])));
     return bytes;
 }
 
 std::vector<std::string> SimulatorProcess::Requests() const {
     std::ifstream log(folder_ + "/requests.log");
+    log.seekg(skippedBytes_);
     std::vector<std::string> lines;
-    std::size_t index = 0;
-    for (std::string line; std::getline(log, line); ++index) {
-        if (index >= skipped_) lines.push_back(line);
-    }
+    // Only whole lines: the simulator writes each line at once, but a read may meet the end of
+    // the file first.
+    for (std::string line; std::getline(log, line) && !log.eof();)
+        lines.push_back(line);
     return lines;
+}
+
+void SimulatorProcess::ClearRequests() {
+    for (const std::string& line : Requests())
+        skippedBytes_ += static_cast<std::streamoff>(line.size() + 1);
 }
 
 }  // namespace tarnix::testing

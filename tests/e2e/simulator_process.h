@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <ios>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ class SimulatorProcess {
     std::vector<std::uint8_t> Dump(const std::string& what) const;
     // The requests the keyboard received since the last ClearRequests, as lower-case hex lines.
     std::vector<std::string> Requests() const;
-    void ClearRequests() { skipped_ += Requests().size(); }
+    void ClearRequests();
 
   private:
     std::string folder_;
@@ -46,7 +47,9 @@ class SimulatorProcess {
     pid_t pid_ = -1;
     int stdinFd_ = -1;
     bool ready_ = false;
-    std::size_t skipped_ = 0;
+    // Where the requests since the last ClearRequests start in the log: a long run reads only
+    // what is new.
+    std::streamoff skippedBytes_ = 0;
 };
 
 // The device file the simulator serves through ("/dev/fuse" or "/dev/uhid").

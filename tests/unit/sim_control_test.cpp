@@ -63,6 +63,11 @@ TEST_F(SimControl, MalformedLinesAreErrorsAndChangeNothing) {
         "fault",
         "fault noreply",
         "fault late soon",
+        "fault noreply 1 0",
+        "fault noreply 1 2 3",
+        "fault late 10 0",
+        "fault late 10 x",
+        "fault late 10 2 3",
         "fault refuse 0xFD 1",
         "fault refuse 0xFF",
         "fault refuse 0xFF 0",
@@ -153,6 +158,45 @@ TEST_F(SimControl, FaultsArmTheFirmware) {
     ASSERT_EQ(control.Execute("fault refuse 255 1"), "ok");
     ASSERT_EQ(control.Execute("fault clear"), "ok");
     EXPECT_EQ((*firmware.HandleRequest(request).reply)[ReportField::kStatus], kStatusAccepted);
+}
+
+// Lost and late replies aimed at a request: what each of the next six requests gets, as
+// "-" (no reply) or its delay in ms beyond the latency of 1 ms.
+TEST_F(SimControl, LostAndLateRepliesAimAtARequest) {
+    struct Case {
+        std::vector<const char*> lines;
+        const char* replies;  // six requests
+    };
+    const Case cases[] = {
+        {{"fault noreply 2"}, "- - 0 0 0 0"},
+        {{"fault noreply 2 1"}, "- - 0 0 0 0"},
+        {{"fault noreply 2 3"}, "0 0 - - 0 0"},
+        {{"fault noreply 1 6"}, "0 0 0 0 0 -"},
+        {{"fault noreply 3 2", "fault noreply 0"}, "0 0 0 0 0 0"},
+        {{"fault noreply 1 2", "fault noreply 1 4"}, "0 0 0 - 0 0"},
+        {{"fault late 50"}, "50 0 0 0 0 0"},
+        {{"fault late 50 1"}, "50 0 0 0 0 0"},
+        {{"fault late 50 4"}, "0 0 0 50 0 0"},
+        {{"fault late 50 2", "fault late 70 5"}, "0 50 0 0 70 0"},
+        {{"fault noreply 1", "fault late 50"}, "- 50 0 0 0 0"},
+        {{"fault noreply 1 3", "fault late 50 3"}, "0 0 - 0 0 0"},
+        {{"fault noreply 1 3", "fault late 50 3", "fault clear"}, "0 0 0 0 0 0"},
+    };
+    for (const Case& c : cases) {
+        std::string armed;
+        for (const char* line : c.lines) {
+            ASSERT_EQ(control.Execute(line), "ok") << line;
+            armed += std::string(line) + "; ";
+        }
+        std::string replies;
+        for (int i = 0; i < 6; ++i) {
+            const Outcome outcome = firmware.HandleRequest(MakeCommandReport(1, 0, 0));
+            if (!replies.empty()) replies += ' ';
+            replies += outcome.reply ? std::to_string(outcome.delay.count() - 1) : "-";
+        }
+        EXPECT_EQ(replies, c.replies) << armed;
+        control.Execute("fault clear");
+    }
 }
 
 TEST_F(SimControl, ResetUndoesWrites) {
