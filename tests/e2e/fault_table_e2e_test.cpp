@@ -704,15 +704,7 @@ class FaultTable : public ::testing::Test {
     testing::ScopedEnv env_;
     testing::TempFolder folder_;
     testing::RecordingPrompt prompt_;
-    const testing::FakeTexts texts_{
-        testing::FakeTexts::Table{{"EXTRA_MACRO_TOO_LONG", "too long"},
-                                  {"EXTRA_PROFILE_SPACE_TIGHT", "no names"},
-                                  {"MACRO_NEW_PREFIX", "Macro"},
-                                  {"MAIN_PROMPT_INPORT", "not restored"},
-                                  {"MAIN_NO_DEVICE_PROMPT", "no keyboard"},
-                                  {"MAIN_PROMPT_RESTORE_FAILED", "restore failed"},
-                                  {"MAIN_PROMPT_WRITE_UNREAD", "write unread?"},
-                                  {"PROFILE_FORMAT_ERROR", "bad %s"}}};
+    const testing::FakeTexts texts_{testing::ModelMessages()};
     std::string oldArchiveBytes_;
     std::optional<Memory> loadContent_;
     LightingState lighting_;

@@ -21,4 +21,16 @@ class FakeTexts final : public TextLookup {
     Table texts_;
 };
 
+// The messages the model's keyboard operations show, each as a few words of its own.
+inline FakeTexts::Table ModelMessages() {
+    return {{"EXTRA_MACRO_TOO_LONG", "too long"},
+            {"EXTRA_PROFILE_SPACE_TIGHT", "no names"},
+            {"MACRO_NEW_PREFIX", "Macro"},
+            {"MAIN_PROMPT_INPORT", "not restored"},
+            {"MAIN_NO_DEVICE_PROMPT", "no keyboard"},
+            {"MAIN_PROMPT_RESTORE_FAILED", "restore failed"},
+            {"MAIN_PROMPT_WRITE_UNREAD", "write unread?"},
+            {"PROFILE_FORMAT_ERROR", "bad %s"}};
+}
+
 }  // namespace tarnix::testing

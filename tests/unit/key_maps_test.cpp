@@ -81,15 +81,7 @@ class KeyMaps : public ::testing::Test {
     testing::RecordingPrompt prompt_;
     NullView view_;
     ProfileSettingsFiles files_;
-    const testing::FakeTexts texts_{
-        testing::FakeTexts::Table{{"EXTRA_MACRO_TOO_LONG", "too long"},
-                                  {"EXTRA_PROFILE_SPACE_TIGHT", "no names"},
-                                  {"MACRO_NEW_PREFIX", "Macro"},
-                                  {"MAIN_PROMPT_INPORT", "not restored"},
-                                  {"MAIN_NO_DEVICE_PROMPT", "no keyboard"},
-                                  {"MAIN_PROMPT_RESTORE_FAILED", "restore failed"},
-                                  {"MAIN_PROMPT_WRITE_UNREAD", "write unread?"},
-                                  {"PROFILE_FORMAT_ERROR", "bad %s"}}};
+    const testing::FakeTexts texts_{testing::ModelMessages()};
 };
 
 TEST_F(KeyMaps, ApplyWritesTheActiveProfileOnlyUnlessAllAreAsked) {
