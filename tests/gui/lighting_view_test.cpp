@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "app/composite_dialog.h"
+#include "lighting/lighting_record.h"
 #include "lighting/profile_settings.h"
 #include "model/key_button_table.h"
 #include "window_fixture.h"
@@ -323,8 +324,13 @@ class LightingViewTest : public QObject, protected testing::WindowFixture {
         brightness->SetPosition(1);
         emit brightness->Moved(1);
         QCOMPARE(window.LightingView().State().brightness, 1);  // shown, not on the keyboard
+        // The write must have failed before the keyboard returns: on a busy machine the device
+        // thread could otherwise reach it after the return, and the keyboard would take it.
+        bool writeDone = false;
+        window.Session().ReadLighting([&writeDone](const LightingRead&) { writeDone = true; });
+        QTRY_VERIFY(writeDone);
         QCOMPARE(sim.Control("plug"), std::string("ok"));
-        QTRY_COMPARE(window.LightingView().State().brightness, stored);
+        QTRY_COMPARE_WITH_TIMEOUT(window.LightingView().State().brightness, stored, 10000);
         QTRY_COMPARE(brightness->value(), stored);
         QCOMPARE(sim.Dump("lighting 0")[1], stored);
     }
