@@ -104,7 +104,7 @@ bool CTarnixDlg::OnInitDialog() {
     RebuildProfileMenu();
     StartTimer(kTimerPreview, kPreviewStartMs);
     // A clock that is set runs an Apply, as when the system announces a time change.
-    clock_ = new ClockSetWatch([this] { Apply(); }, this);
+    if (services_.applyOnClockSet) clock_ = new ClockSetWatch([this] { Apply(); }, this);
     ReportSetAsideFiles();
     return true;
 }

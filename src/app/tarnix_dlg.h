@@ -49,6 +49,9 @@ struct MainWindowServices {
     KeyboardAccess keyboard;
     std::string dataFolder;  // the per-user data folder, ending with '/'
     bool startQuietly = false;
+    // An Apply runs when the system clock is set. Tests turn it off: a virtual machine's clock
+    // may be set under them at any moment, and the Apply would write what they did not ask.
+    bool applyOnClockSet = true;
     FileChoice fileChoice = FileChoice::ArchiveDialogs();
     FileChoice updaterChoice = FileChoice::UpdaterDialogs();
     FileChoice macroChoice = FileChoice::MacroDialogs();

@@ -329,10 +329,14 @@ class MainWindowTest : public QObject, protected testing::WindowFixture {
         ClearRequests(sim);
         window.HandleCommand(control::kProfile3);
         QTRY_COMPARE(window.Session().Device().activeProfile, 2);
+        // Said in full when it fails: which requests came, and what the window thought.
+        const std::string seen = "requests " + CommandList(sim) + "; pending " +
+                                 std::to_string(window.Session().PendingChanges()) + ", asked " +
+                                 std::to_string(program->prompt.Shown().size());
         const std::vector<int> commands = Commands(sim);
         const auto keyBlock = std::find(commands.begin(), commands.end(), 8);
         const auto status = std::find(commands.begin(), commands.end(), 4);
-        QVERIFY(keyBlock != commands.end() && status != commands.end());
+        QVERIFY2(keyBlock != commands.end() && status != commands.end(), seen.c_str());
         QVERIFY2(keyBlock < status, "Yes writes the old profile before switching");
         QCOMPARE(program->prompt.Shown().size(), std::size_t{2});
     }

@@ -124,6 +124,7 @@ class WindowFixture {
         services.fileChoice = {[this](QWidget*, const QString&) { return chosen_; },
                                [this](QWidget*, const QString&) { return chosen_; }};
         services.updaterChoice = services.fileChoice;
+        services.applyOnClockSet = false;
         services.endProgram = [this] { ended_ = true; };
         program->window = std::make_unique<CTarnixDlg>(services);
         if (beforeInit) beforeInit(*program->window);
@@ -157,6 +158,13 @@ class WindowFixture {
         for (const std::string& line : sim.Requests())
             commands.push_back(std::stoi(line.substr(6, 2), nullptr, 16));
         return commands;
+    }
+    // The commands as hex numbers, in the order they came.
+    static std::string CommandList(const testing::InProcessSimulator& sim) {
+        std::string list;
+        for (const std::string& line : sim.Requests())
+            list += (list.empty() ? "" : " ") + line.substr(6, 2);
+        return list;
     }
     static bool Has(const std::vector<int>& commands, int command) {
         return std::find(commands.begin(), commands.end(), command) != commands.end();
