@@ -162,8 +162,11 @@ class WindowFixture {
     // The commands as hex numbers, in the order they came.
     static std::string CommandList(const testing::InProcessSimulator& sim) {
         std::string list;
-        for (const std::string& line : sim.Requests())
-            list += (list.empty() ? "" : " ") + line.substr(6, 2);
+        char hex[4];
+        for (const int command : Commands(sim)) {
+            std::snprintf(hex, sizeof hex, "%02x", command);
+            list += (list.empty() ? "" : " ") + std::string(hex);
+        }
         return list;
     }
     static bool Has(const std::vector<int>& commands, int command) {
