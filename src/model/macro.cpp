@@ -124,6 +124,8 @@ MacroList DecodeMacroImage(std::span<const std::uint8_t> image, const TextLookup
         image.first(std::min<std::size_t>(image.size(), ReadU16(image, 2)));
     std::size_t count = std::min<std::size_t>(ReadU16(image, 4), kMaxMacros);
     if (bounded.size() < kMacroImageHeaderSize + 2 * count) return macros;
+    // Records are large (room for every action); growing the list would copy them again and again.
+    macros.reserve(count);
     const std::u16string prefix = Utf8ToUtf16(texts.Text("MACRO_NEW_PREFIX"));
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t at = ReadU16(bounded, kMacroImageHeaderSize + 2 * i);
