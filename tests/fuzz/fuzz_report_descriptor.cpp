@@ -1,6 +1,7 @@
 // The HID report-descriptor parser on arbitrary bytes: parsing must never crash or run away,
 // whatever it accepts must describe reports within the limits, and decoding any input report,
 // of any length, must stay inside the report and keep the usage lists well formed.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -15,11 +16,13 @@ void Check(bool condition) {
 }
 
 // Decodes one report from a heap block of exactly its length, so that any read past its end
-// is caught by the address sanitizer, and checks what the decoding left.
+// is caught by the address sanitizer, and checks what the decoding left against `before`, the
+// items as the previous decoding left them. `before` is then brought up to date in place: a
+// descriptor can have thousands of items with long usage lists, and copying them all for every
+// report made each run allocate hundreds of megabytes.
 bool Decode(const tarnix::ReportDescriptor& descriptor, std::vector<tarnix::InputItem>& items,
-            std::span<const std::uint8_t> bytes) {
+            std::vector<tarnix::InputItem>& before, std::span<const std::uint8_t> bytes) {
     const std::vector<std::uint8_t> report(bytes.begin(), bytes.end());
-    const std::vector<tarnix::InputItem> before = items;
     const bool decoded = tarnix::ParseInputReport(descriptor, items, report);
     Check(items.size() == before.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -29,6 +32,8 @@ bool Decode(const tarnix::ReportDescriptor& descriptor, std::vector<tarnix::Inpu
             Check(item.updated == before[i].updated && item.usageList == before[i].usageList);
             continue;
         }
+        before[i].updated = item.updated;
+        std::copy(item.usageList.begin(), item.usageList.end(), before[i].usageList.begin());
         if (!item.isButtonList || !item.updated) continue;
         // The usages that were kept lie in the item's range and end with zeros.
         bool ended = false;
@@ -63,14 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tarnix::HidCapabilities caps = tarnix::CapabilitiesOf(*descriptor);
     Check(caps.inputReportLength <= tarnix::kMaxReportBits / 8 + 1);
     std::vector<tarnix::InputItem> items = tarnix::BuildInputItems(*descriptor);
+    std::vector<tarnix::InputItem> before = items;
 
     // The descriptor's own bytes and slices of them as reports, then a full-length report for
     // each report ID that has input items, filled from the descriptor's bytes.
-    Decode(*descriptor, items, bytes);
+    Decode(*descriptor, items, before, bytes);
     for (std::size_t cut : {std::size_t{0}, std::size_t{1}, size / 2, size > 0 ? size - 1 : 0})
-        Decode(*descriptor, items, bytes.subspan(0, cut));
+        Decode(*descriptor, items, before, bytes.subspan(0, cut));
     for (std::size_t from : {std::size_t{1}, size / 3}) {
-        if (from < size) Decode(*descriptor, items, bytes.subspan(from));
+        if (from < size) Decode(*descriptor, items, before, bytes.subspan(from));
     }
     std::vector<std::uint8_t> seen;
     for (const tarnix::InputItem& item : items) {
@@ -85,8 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             report[i] = bytes[i % size];
         if (!report.empty()) report[0] = item.reportId;
         // A report of the full input length holds every value of its ID.
-        Check(Decode(*descriptor, items, report));
-        Decode(*descriptor, items, std::span(report).first(report.size() / 2));
+        Check(Decode(*descriptor, items, before, report));
+        Decode(*descriptor, items, before, std::span(report).first(report.size() / 2));
     }
     return 0;
 }
