@@ -507,10 +507,21 @@ class WindowPartsTest : public QObject {
                          (c.shown ? std::optional(QColor(12, 34, 56)) : std::nullopt),
                      QByteArray::number(c.id));
         }
-        // The outline replaces the picture: a 2-pixel frame in the key's colour.
+        // The outline replaces the picture: a 2-pixel frame in the key's colour, corners
+        // included, and nothing of it inside.
         const QImage drawn = picture.Button(kFnControlId)->grab().toImage();
-        QCOMPARE(drawn.pixelColor(1, drawn.height() / 2), QColor(12, 34, 56));
-        QCOMPARE(drawn.pixelColor(drawn.width() - 2, drawn.height() / 2), QColor(12, 34, 56));
+        const int right = drawn.width() - 1;
+        const int bottom = drawn.height() - 1;
+        const QPoint frame[] = {{0, 0},          {1, 1},
+                                {right, 0},      {right - 1, 1},
+                                {0, bottom},     {1, bottom - 1},
+                                {right, bottom}, {right - 1, bottom - 1},
+                                {0, bottom / 2}, {right - 1, bottom / 2}};
+        for (const QPoint& at : frame)
+            QVERIFY2(drawn.pixelColor(at) == QColor(12, 34, 56),
+                     qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
+        QVERIFY(drawn.pixelColor(2, 2) != QColor(12, 34, 56));
+        QVERIFY(drawn.pixelColor(right - 2, bottom - 2) != QColor(12, 34, 56));
     }
 
     void onlyTheKeysWhoseLookChangedAreRepainted() {

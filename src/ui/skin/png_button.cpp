@@ -138,9 +138,7 @@ void CPngButton::paintEvent(QPaintEvent*) {
     const QPixmap* surface = toggleMode_ && isEnabled() ? toggleSurfaces_[toggleOn_ ? 1 : 0]
                                                         : surfaces_[static_cast<int>(state)];
     if (outline_) {
-        painter.setPen(QPen(outlineColor_, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRect(QPoint(1, 1), QPoint(width() - 2, height() - 2)));
+        DrawOutline(painter);
     } else if (surface != nullptr) {
         const auto [drawn, from] = DrawnPart(surface);
         painter.drawPixmap(QPoint(0, 0), *drawn, QRect(from, size()));
@@ -148,6 +146,19 @@ void CPngButton::paintEvent(QPaintEvent*) {
     if (style_.drawText) DrawText(painter, style_.colors[static_cast<int>(state)]);
     painter.end();
     if (afterDraw_) afterDraw_(*this, surface == surfaces_[0] && !outline_);
+}
+
+void CPngButton::DrawOutline(QPainter& painter) const {
+    // The 2-pixel pen centred on the rectangle from (1, 1) to (width - 1, height - 1) covers the
+    // button's outer two pixels. It is filled as four bands: the lighting preview repaints every
+    // key's outline 20 times a second, and a stroked rectangle costs several times as much.
+    constexpr int kPen = 2;
+    const int w = width();
+    const int h = height();
+    painter.fillRect(QRect(0, 0, w, kPen), outlineColor_);
+    painter.fillRect(QRect(0, h - kPen, w, kPen), outlineColor_);
+    painter.fillRect(QRect(0, kPen, kPen, h - 2 * kPen), outlineColor_);
+    painter.fillRect(QRect(w - kPen, kPen, kPen, h - 2 * kPen), outlineColor_);
 }
 
 void CPngButton::DrawText(QPainter& painter, QColor color) {
