@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -153,8 +154,11 @@ BENCHMARK(BM_ResidentWithHundredMacros)
     ->Iterations(1);
 
 // The longest time between two turns of the window's event loop while `write` runs and until
-// `done`: a 1 ms timer notes every turn. Negative when `done` never came.
+// `done`: a 1 ms timer notes every turn. The loop runs as the program's own does, without
+// QTest::qWaitFor, which sleeps 10 ms between its turns and would be measured in place of the
+// program. Negative when `done` never came within 20 s.
 double LongestGapMs(const std::function<void()>& write, const std::function<bool()>& done) {
+    QEventLoop loop;
     QElapsedTimer clock;
     clock.start();
     qint64 last = 0;
@@ -165,12 +169,13 @@ double LongestGapMs(const std::function<void()>& write, const std::function<bool
         const qint64 now = clock.nsecsElapsed();
         longest = std::max(longest, now - last);
         last = now;
+        if (done()) loop.exit(0);
     });
+    QTimer::singleShot(20000, &loop, [&] { loop.exit(1); });
     tick.start();
     last = clock.nsecsElapsed();
     write();
-    if (!QTest::qWaitFor(done, 20000)) return -1;
-    longest = std::max(longest, clock.nsecsElapsed() - last);
+    if (loop.exec() != 0) return -1;
     return static_cast<double>(longest) / 1e6;
 }
 
@@ -194,17 +199,21 @@ void BM_EventLoopDuringWrites(benchmark::State& state) {
     for (auto _ : state) {
         program.window.Session().Store().fullWriteRequest = true;
         program.window.SetPendingChanges(true);
-        applyGap =
-            std::max(applyGap, LongestGapMs([&] { program.window.HandleCommand(control::kApply); },
-                                            [&] { return !program.window.Session().Writing(); }));
+        const double apply = LongestGapMs([&] { program.window.HandleCommand(control::kApply); },
+                                          [&] { return !program.window.Session().Writing(); });
         sim.ClearRequests();
-        restoreGap = std::max(
-            restoreGap, LongestGapMs([&] { program.window.HandleCommand(command::kRestore); },
-                                     [&] {
-                                         const std::vector<std::string> requests = sim.Requests();
-                                         return !requests.empty() &&
-                                                requests.back().substr(6, 2) == "02";
-                                     }));
+        const double restore =
+            LongestGapMs([&] { program.window.HandleCommand(command::kRestore); },
+                         [&] {
+                             const std::vector<std::string> requests = sim.Requests();
+                             return !requests.empty() && requests.back().substr(6, 2) == "02";
+                         });
+        if (apply < 0 || restore < 0) {
+            state.SkipWithError("a write did not end within 20 s");
+            return;
+        }
+        applyGap = std::max(applyGap, apply);
+        restoreGap = std::max(restoreGap, restore);
     }
     state.counters["apply_longest_gap_ms"] = applyGap;
     state.counters["restore_longest_gap_ms"] = restoreGap;
