@@ -74,13 +74,18 @@ bool KeyColourTable::Follows(int profile, int controlId) const {
 void KeyColourTable::Load(int profile, bool withGKeys) {
     layout_ = std::clamp(files_.ReadPresentMode(profile), 0, 9);
     tools_ = files_.ReadLayoutTools(profile, layout_);
-    auto& follows = follows_[static_cast<std::size_t>(profile)];
+    std::vector<int> buttons;
+    std::vector<int> positions;
     for (int button = 0; button < kButtons; ++button) {
         if (!withGKeys && button >= kFirstGKeyButton && button < kFnButton) continue;
-        const int position = *KeyPositionOf(ControlIdAt(button));
-        const KeyColour read = files_.ReadKeyColor(profile, layout_, position);
-        Store(profile, position, RgbOf(read.colour));
-        follows[static_cast<std::size_t>(button)] = read.follow;
+        buttons.push_back(button);
+        positions.push_back(*KeyPositionOf(ControlIdAt(button)));
+    }
+    const std::vector<KeyColour> read = files_.ReadKeyColors(profile, layout_, positions);
+    auto& follows = follows_[static_cast<std::size_t>(profile)];
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        Store(profile, positions[i], RgbOf(read[i].colour));
+        follows[static_cast<std::size_t>(buttons[i])] = read[i].follow;
     }
 }
 

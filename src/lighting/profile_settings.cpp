@@ -129,8 +129,18 @@ void ProfileSettingsFiles::WriteLayoutName(int profile, int layout, std::string_
 }
 
 KeyColour ProfileSettingsFiles::ReadKeyColor(int profile, int layout, int position) const {
-    return ParseKeyColour(CIniFile(ProfileSettingsPath(profile))
-                              .ReadString(ModeSection(layout), Number(position), "255,0,0,1"));
+    return ReadKeyColors(profile, layout, std::span(&position, 1)).front();
+}
+
+std::vector<KeyColour> ProfileSettingsFiles::ReadKeyColors(int profile, int layout,
+                                                           std::span<const int> positions) const {
+    const IniValues file = CIniFile(ProfileSettingsPath(profile)).ReadValues();
+    const std::string section = ModeSection(layout);
+    std::vector<KeyColour> colours;
+    colours.reserve(positions.size());
+    for (const int position : positions)
+        colours.push_back(ParseKeyColour(file.ReadString(section, Number(position), "255,0,0,1")));
+    return colours;
 }
 
 void ProfileSettingsFiles::WriteKeyColor(int profile, int layout, int position,
@@ -140,7 +150,7 @@ void ProfileSettingsFiles::WriteKeyColor(int profile, int layout, int position,
 }
 
 LayoutTools ProfileSettingsFiles::ReadLayoutTools(int profile, int layout) const {
-    const CIniFile file(ProfileSettingsPath(profile));
+    const IniValues file = CIniFile(ProfileSettingsPath(profile)).ReadValues();
     const std::string section = ModeSection(layout);
     LayoutTools tools;
     tools.tool = std::atoi(file.ReadString(section, "tool", "0").c_str());

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnix {
 
@@ -51,6 +53,9 @@ class ProfileSettingsFiles {
     std::string ReadLayoutName(int profile, int layout) const;
     void WriteLayoutName(int profile, int layout, std::string_view name) const;
     KeyColour ReadKeyColor(int profile, int layout, int position) const;
+    // The colours of `positions`, in their order, from one read of the file.
+    std::vector<KeyColour> ReadKeyColors(int profile, int layout,
+                                         std::span<const int> positions) const;
     void WriteKeyColor(int profile, int layout, int position, KeyColour colour) const;
     LayoutTools ReadLayoutTools(int profile, int layout) const;
     void WriteLayoutTools(int profile, int layout, const LayoutTools& tools) const;

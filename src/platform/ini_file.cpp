@@ -18,26 +18,41 @@ std::string_view WithoutQuotes(std::string_view value) {
 
 }  // namespace
 
+IniValues::IniValues(const FileRead& file)
+    : readable_(file.status == FileRead::Status::Ok || file.status == FileRead::Status::TooLarge) {
+    if (readable_) document_ = IniDocument::Parse(file.bytes);
+}
+
+std::optional<std::string> IniValues::Read(std::string_view section, std::string_view key) const {
+    if (!readable_) return std::nullopt;
+    const std::optional<std::string_view> value = document_.Find(section, key);
+    if (!value) return std::nullopt;
+    const std::string text = SanitizeUtf8(WithoutQuotes(*value));
+    return std::string(Utf8Prefix(text, CIniFile::kMaxValueChars));
+}
+
+std::string IniValues::ReadString(std::string_view section, std::string_view key,
+                                  std::string_view defaultValue) const {
+    std::optional<std::string> value = Read(section, key);
+    return value ? std::move(*value) : std::string(defaultValue);
+}
+
 std::optional<std::string> CIniFile::Read(std::string_view section, std::string_view key) const {
     return ReadFrom(ReadFileBounded(path_, kMaxFileBytes), section, key);
 }
 
 std::optional<std::string> CIniFile::ReadFrom(const FileRead& file, std::string_view section,
                                               std::string_view key) {
-    if (file.status != FileRead::Status::Ok && file.status != FileRead::Status::TooLarge) {
-        return std::nullopt;
-    }
-    const IniDocument document = IniDocument::Parse(file.bytes);
-    const std::optional<std::string_view> value = document.Find(section, key);
-    if (!value) return std::nullopt;
-    const std::string text = SanitizeUtf8(WithoutQuotes(*value));
-    return std::string(Utf8Prefix(text, kMaxValueChars));
+    return IniValues(file).Read(section, key);
 }
 
 std::string CIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view defaultValue) const {
-    std::optional<std::string> value = Read(section, key);
-    return value ? std::move(*value) : std::string(defaultValue);
+    return ReadValues().ReadString(section, key, defaultValue);
+}
+
+IniValues CIniFile::ReadValues() const {
+    return IniValues(ReadFileBounded(path_, kMaxFileBytes));
 }
 
 bool CIniFile::WriteString(std::string_view section, std::string_view key,

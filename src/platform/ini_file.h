@@ -8,8 +8,25 @@
 #include <string_view>
 
 #include "platform/file_io.h"
+#include "platform/ini_document.h"
 
 namespace tarnix {
+
+// The values of one read of a file, each as CIniFile::Read gives it: for a caller that reads
+// many values that belong together (a whole table), so the file is read and parsed once.
+class IniValues {
+  public:
+    // Nothing is found in a file that was missing or unreadable. It does no I/O.
+    explicit IniValues(const FileRead& file);
+
+    std::optional<std::string> Read(std::string_view section, std::string_view key) const;
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
+
+  private:
+    bool readable_ = false;
+    IniDocument document_;
+};
 
 class CIniFile {
   public:
@@ -35,6 +52,9 @@ class CIniFile {
     // The value, or `defaultValue` when the file, the section or the key is missing.
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;
+
+    // The file as it is now, for reading several values from one read.
+    IniValues ReadValues() const;
 
     // Writes one key, creating the file, section or key; every other line stays as it was.
     // False when the file could not be written; it is then unchanged.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "temp_folder.h"
 
@@ -45,6 +46,8 @@ TEST_F(ProfileSettingsTest, MissingFileReadsAsDefaults) {
     EXPECT_EQ(files_.ReadPresentMode(2), 0);
     EXPECT_EQ(files_.ReadLayoutName(2, 1), "0");
     EXPECT_EQ(files_.ReadKeyColor(2, 0, 64), (KeyColour{MakeColour(255, 0, 0), true}));
+    const int positions[] = {64, 110};
+    EXPECT_EQ(files_.ReadKeyColors(2, 0, positions), std::vector<KeyColour>(2));
     EXPECT_EQ(files_.ReadLayoutTools(2, 0), LayoutTools{});
     EXPECT_FALSE(files_.ReadLightingView());
 }
@@ -69,6 +72,11 @@ TEST_F(ProfileSettingsTest, ShortAndOddKeyColoursRead) {
     EXPECT_EQ(files_.ReadKeyColor(0, 0, 2), (KeyColour{MakeColour(1, 2, 3), true}))
         << "any follow but 0 is 1";
     EXPECT_EQ(files_.ReadKeyColor(0, 0, 3), (KeyColour{0, false}));
+    // A whole table read at once gives each position what it reads alone, in the order asked.
+    const int positions[] = {3, 1, 9, 2};
+    EXPECT_EQ(files_.ReadKeyColors(0, 0, positions),
+              (std::vector<KeyColour>{
+                  {0, false}, {MakeColour(12, 34, 0), false}, {}, {MakeColour(1, 2, 3), true}}));
 }
 
 TEST_F(ProfileSettingsTest, NumbersBeyondAByteSpillIntoTheNextAndWrapAt32Bits) {
