@@ -84,13 +84,7 @@ class SkinnedKeyboard {
             QImage(skins + QString::fromStdString(layout.ReadString("SCREEN", "Main", "")));
         if (window_.background.isNull()) return false;
         window_.setFixedSize(window_.background.size());
-        const std::pair<QPixmap*, const char*> pictures[] = {
-            {&surfaces_.normal, "main_normal.jpg"},
-            {&surfaces_.over, "main_over.jpg"},
-            {&surfaces_.down, "main_down.jpg"},
-            {&surfaces_.disabled, "main_disable.jpg"}};
-        for (const auto& [surface, name] : pictures)
-            *surface = LoadStateSurface(skins + QLatin1String(name), window_.size());
+        surfaces_ = MainSurfaces::Load(TARNIX_SKINS_DIR "/", window_.size());
         picture_.Place(layout, surfaces_);
         for (QObject* child : window_.children())
             child->installEventFilter(&counter_);

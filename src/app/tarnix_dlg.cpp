@@ -84,7 +84,7 @@ CTarnixDlg::~CTarnixDlg() {
 bool CTarnixDlg::OnInitDialog() {
     if (!InitSkin()) return false;
     session_.Start();
-    LoadSurfaces();
+    surfaces_ = MainSurfaces::Load(SkinFolder(), size());
     webLink_ = QString::fromStdString(Layout().ReadString("SCREEN", "Link", kDefaultLink));
     PlaceControls();
     SetPendingChanges(false);  // Apply exists now and follows the flag
@@ -107,16 +107,6 @@ bool CTarnixDlg::OnInitDialog() {
     if (services_.applyOnClockSet) clock_ = new ClockSetWatch([this] { Apply(); }, this);
     ReportSetAsideFiles();
     return true;
-}
-
-void CTarnixDlg::LoadSurfaces() {
-    const std::pair<QPixmap*, const char*> kPictures[] = {
-        {&surfaces_.normal, "main_normal.jpg"},
-        {&surfaces_.over, "main_over.jpg"},
-        {&surfaces_.down, "main_down.jpg"},
-        {&surfaces_.disabled, "main_disable.jpg"}};
-    for (const auto& [surface, name] : kPictures)
-        *surface = LoadStateSurface(SkinFile(name), size());
 }
 
 // Every skin button keeps copies of its own rectangles; the four whole state pictures, each the

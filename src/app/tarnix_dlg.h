@@ -108,7 +108,6 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    void LoadSurfaces();
     void FreeStateSurfaces();
     void PlaceControls();
     void PlaceLightingControls();
@@ -158,7 +157,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     QString webLink_;  // SCREEN/Link of the layout file
     ClockSetWatch* clock_ = nullptr;
 
-    MainSurfaces surfaces_;  // see LoadSurfaces
+    MainSurfaces surfaces_;
     SkinButtons buttons_{[this](int id) { HandleCommand(id); }};
     KeyboardPicture keyboard_{*this, services_.settings};
     LightingPanel lighting_{*this};  // placed; the lighting page drives it

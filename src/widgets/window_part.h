@@ -4,22 +4,11 @@
 // every control itself.
 #pragma once
 
-#include <QPixmap>
-
 #include "platform/ini_file.h"
 #include "ui/text/language.h"
+#include "widgets/main_surfaces.h"
 
 namespace tarnix {
-
-// The main window's four state pictures, decoded once. The skin buttons of every part draw from
-// them; once every part is placed, each button keeps copies of its own rectangles and the pixels
-// are freed, while the objects live on as the names of the looks (KeepCutOuts).
-struct MainSurfaces {
-    QPixmap normal;
-    QPixmap over;
-    QPixmap down;
-    QPixmap disabled;
-};
 
 class WindowPart {
   public:
