@@ -192,14 +192,7 @@ void KeyboardSession::WriteLighting(std::vector<SettingsBatch> batches) {
 void KeyboardSession::SendKeyColours(KeyColourBatch batch) {
     Run(
         [this, batch = std::move(batch)] {
-            // Results are ignored: a missed write leaves the keyboard's old colours until the
-            // next send.
-            static_cast<void>(link_->DevBeginBatch());
-            for (const KeyColourWrite& write : batch.writes) {
-                static_cast<void>(link_->DevWriteKeyColors(write.bytes, write.firstKey,
-                                                           static_cast<unsigned>(batch.profile)));
-            }
-            static_cast<void>(link_->DevEndBatch());
+            tarnix::SendKeyColours(*link_, batch);
             return true;
         },
         [](bool) {});

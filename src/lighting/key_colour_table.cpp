@@ -21,6 +21,15 @@ std::optional<int> PaintedPositionOf(int controlId) {
 
 }  // namespace
 
+void SendKeyColours(DeviceLink& link, const KeyColourBatch& batch) {
+    static_cast<void>(link.DevBeginBatch());
+    for (const KeyColourWrite& write : batch.writes) {
+        static_cast<void>(link.DevWriteKeyColors(write.bytes, write.firstKey,
+                                                 static_cast<unsigned>(batch.profile)));
+    }
+    static_cast<void>(link.DevEndBatch());
+}
+
 Rgb RgbOf(ColourRef colour) {
     return {static_cast<std::uint8_t>(colour & 0xFF), static_cast<std::uint8_t>(colour >> 8),
             static_cast<std::uint8_t>(colour >> 16)};

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "device/device_link.h"
 #include "lighting/preview_tables.h"
 #include "lighting/profile_settings.h"
 
@@ -30,6 +31,10 @@ struct KeyColourBatch {
     int profile = 0;
     std::vector<KeyColourWrite> writes;
 };
+
+// Sends the batch. Results are not looked at: a write the keyboard misses leaves its old colours
+// until the next send.
+void SendKeyColours(DeviceLink& link, const KeyColourBatch& batch);
 
 // A key button, G-key button or Fn shown in a colour.
 struct KeyLook {

@@ -496,15 +496,7 @@ class FaultTable : public ::testing::Test {
                 return {};
             }
             case Operation::Colours: {
-                // As the keyboard session sends a colour table: one batch, results not looked at.
-                const KeyColourBatch batch =
-                    colours_->Send(2, static_cast<int>(link.State().keyCount));
-                static_cast<void>(link.DevBeginBatch());
-                for (const KeyColourWrite& write : batch.writes) {
-                    static_cast<void>(link.DevWriteKeyColors(write.bytes, write.firstKey,
-                                                             static_cast<unsigned>(batch.profile)));
-                }
-                static_cast<void>(link.DevEndBatch());
+                SendKeyColours(link, colours_->Send(2, static_cast<int>(link.State().keyCount)));
                 return {};
             }
             case Operation::Boot:
