@@ -155,10 +155,11 @@ void CPngButton::DrawOutline(QPainter& painter) const {
     constexpr int kPen = 2;
     const int w = width();
     const int h = height();
+    const int sideHeight = std::max(0, h - 2 * kPen);
     painter.fillRect(QRect(0, 0, w, kPen), outlineColor_);
     painter.fillRect(QRect(0, h - kPen, w, kPen), outlineColor_);
-    painter.fillRect(QRect(0, kPen, kPen, h - 2 * kPen), outlineColor_);
-    painter.fillRect(QRect(w - kPen, kPen, kPen, h - 2 * kPen), outlineColor_);
+    painter.fillRect(QRect(0, kPen, kPen, sideHeight), outlineColor_);
+    painter.fillRect(QRect(w - kPen, kPen, kPen, sideHeight), outlineColor_);
 }
 
 void CPngButton::DrawText(QPainter& painter, QColor color) {
