@@ -201,13 +201,15 @@ void BM_EventLoopDuringWrites(benchmark::State& state) {
         program.window.SetPendingChanges(true);
         const double apply = LongestGapMs([&] { program.window.HandleCommand(control::kApply); },
                                           [&] { return !program.window.Session().Writing(); });
-        sim.ClearRequests();
-        const double restore =
-            LongestGapMs([&] { program.window.HandleCommand(command::kRestore); },
-                         [&] {
-                             const std::vector<std::string> requests = sim.Requests();
-                             return !requests.empty() && requests.back().substr(6, 2) == "02";
-                         });
+        // The device thread runs its jobs in order, so the answer to a read asked for after
+        // the restore marks its end, without reading anything on the window's thread.
+        bool restored = false;
+        const double restore = LongestGapMs(
+            [&] {
+                program.window.HandleCommand(command::kRestore);
+                program.window.Session().ReadLighting([&](LightingRead) { restored = true; });
+            },
+            [&] { return restored; });
         if (apply < 0 || restore < 0) {
             state.SkipWithError("a write did not end within 20 s");
             return;
