@@ -1,7 +1,6 @@
 #include "model/macro_recorder.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "model/key_conversions.h"
 #include "model/key_words.h"
@@ -62,8 +61,10 @@ void MacroRecorder::Record(KeyCode code, std::uint16_t direction, std::chrono::m
 
 std::uint32_t MacroRecorder::DelayOf(std::chrono::milliseconds pause) const {
     if (mode_ == RecordDelayMode::Fixed) pause = kFixedDelay;
-    return static_cast<std::uint32_t>(std::clamp<std::chrono::milliseconds::rep>(
-        pause.count(), 0, std::numeric_limits<std::uint32_t>::max()));
+    // A longer pause is what the editor and the macro text refuse, and from 40,960 ms on it
+    // would wrap to a short one on the keyboard.
+    return static_cast<std::uint32_t>(
+        std::clamp<std::chrono::milliseconds::rep>(pause.count(), 0, kMaxEditedDelay));
 }
 
 }  // namespace tarnix

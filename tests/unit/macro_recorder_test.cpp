@@ -45,6 +45,16 @@ TEST_F(MacroRecorderTest, MeasuredDelaysAreThePausesBetweenKeystrokes) {
         << "each pause lands in the step before it";
 }
 
+TEST_F(MacroRecorderTest, AMeasuredPauseIsCappedAtTheEditorsMaximum) {
+    // Longer pauses would be refused by the macro import and wrap on the keyboard.
+    recorder_.SetDelayMode(RecordDelayMode::Measured);
+    EXPECT_TRUE(Press(kA, 1000ms));
+    EXPECT_TRUE(Release(kA, 41500ms));
+    EXPECT_TRUE(Press(kB, 81500ms));
+    EXPECT_TRUE(Release(kB, 81600ms));
+    EXPECT_EQ(Recorded(), (Rows{{40000, kA, 0}, {40000, kA, 1}, {100, kB, 0}, {0, kB, 1}}));
+}
+
 TEST_F(MacroRecorderTest, HoldingAKeyRecordsOnePressAndOneRelease) {
     EXPECT_TRUE(Press(kA, 1010ms));
     for (auto at : {1500ms, 1530ms, 1560ms}) {
