@@ -175,14 +175,17 @@ void Tarnix_DlgComposite::OnOpen() {
     mediaList_->setCurrentIndex(0);
     functionList_->setCurrentIndex(0);
     keyPage_->Reset();
-    macroPage_->Open();
     macroPageVisited_ = false;
     {
+        // The copies of the macros and the record are of one configuration, whose count is
+        // noted: OK commits them only while no load or restore has replaced it.
         ConfigStore& store = session_.Store();
         std::lock_guard lock(store.ConfigLock());
-        const int profile = std::max(0, session_.Device().activeProfile);
-        const KeyAssignment& record =
-            LayerOf(store.Config().Table(), profile)[static_cast<std::size_t>(target_.recordIndex)];
+        generation_ = store.Generation();
+        profile_ = session_.ShownProfile();
+        macroPage_->Open();
+        const KeyAssignment& record = LayerOf(
+            store.Config().Table(), profile_)[static_cast<std::size_t>(target_.recordIndex)];
         page_ = record.type;
         recordValue_ = record.value;
     }
@@ -291,7 +294,11 @@ void Tarnix_DlgComposite::HandleCommand(int command) {
             OpenOnScreenKeyboard();
             break;
         case kOk:
-            ApplyEdits();
+            if (!ApplyEdits()) {
+                done(kCancel);
+                prompt_.ShowMessage(Texts().Text("KEY_PROMPT_CONFIG_REPLACED"), PromptButtons::Ok);
+                break;
+            }
             done(kOk);
             break;
         case kCancel:
@@ -323,12 +330,15 @@ void Tarnix_DlgComposite::Clear() {
     page_ = AssignDefault;
 }
 
-void Tarnix_DlgComposite::ApplyEdits() {
+bool Tarnix_DlgComposite::ApplyEdits() {
     macroPage_->EndEdit();
     macroPage_->StopRecording();
-    session_.RecordEdit();
     ConfigStore& store = session_.Store();
-    const int profile = std::max(0, session_.Device().activeProfile);
+    // Held across the check and the commit, so no load can install its configuration between.
+    std::lock_guard lock(store.ConfigLock());
+    if (store.Generation() != generation_) return false;
+    session_.RecordEdit();
+    const int profile = profile_;
     const MacroList macros = macroPage_->WorkingList();
     ReplaceMacroList(store, buttons_, Texts(), profile, macros);
     AssignmentEditState state;
@@ -345,6 +355,7 @@ void Tarnix_DlgComposite::ApplyEdits() {
     StoreKeyAssignment(store, Texts(), buttons_, profile, target_.recordIndex,
                        BuildAssignmentRecord(state));
     modified_ = false;
+    return true;
 }
 
 void Tarnix_DlgComposite::done(int result) {

@@ -97,7 +97,9 @@ class Tarnix_DlgComposite : public CSkinnedDialog {
     void ShowControlsOf(int page);
     void PressTab(int tab);
     void Clear();
-    void ApplyEdits();
+    // Commits the pages' edits to the profile the dialog was opened for; false (nothing
+    // committed) when a load or restore replaced the configuration it copied.
+    [[nodiscard]] bool ApplyEdits();
     bool OnKeystroke(const Keystroke& keystroke);
     void UpdateCapture();
     void Position();
@@ -111,6 +113,8 @@ class Tarnix_DlgComposite : public CSkinnedDialog {
     CompositeTarget target_;
     int page_ = 0;
     std::uint32_t recordValue_ = 0;
+    int profile_ = 0;               // the profile whose key is edited
+    std::uint64_t generation_ = 0;  // the configuration the copies were taken from
     bool modified_ = false;
     bool macroPageVisited_ = false;
     int openCount_ = 0;

@@ -6,6 +6,23 @@
 #include "model/key_map_writer.h"
 
 namespace tarnix {
+namespace {
+
+// The profiles (bit p for profile p) whose layers differ between two tables.
+unsigned ProfilesThatDiffer(const AssignmentTable& before, const AssignmentTable& after) {
+    unsigned profiles = 0;
+    for (std::size_t k = 0; k < 3 * kLayerRecordCount; ++k) {
+        if (!(before[k] == after[k])) profiles |= 1u << (k / kLayerRecordCount);
+    }
+    return profiles;
+}
+
+// A profile number the keyboard can run, from a status block's byte.
+bool IsProfile(int profile) {
+    return profile >= 0 && profile <= 2;
+}
+
+}  // namespace
 
 KeyboardSession::KeyboardSession(SessionServices services, KeyButtonView& view,
                                  SessionCallbacks callbacks)
@@ -64,9 +81,12 @@ void KeyboardSession::SetPendingChanges(bool pending) {
 }
 
 bool KeyboardSession::DiscardChanges() {
+    // When the working archive does not load, the edits stay in the configuration: they stay
+    // pending and can still be undone, so nothing is lost unflagged.
+    if (!ReloadWorkingArchive(store_, files_)) return false;
     SetPendingChanges(false);
     history_.Clear();
-    return ReloadWorkingArchive(store_, files_);
+    return true;
 }
 
 void KeyboardSession::RecordEdit() {
@@ -75,28 +95,49 @@ void KeyboardSession::RecordEdit() {
 }
 
 bool KeyboardSession::UndoEdit() {
+    if (Replacing()) return false;
     std::lock_guard lock(store_.ConfigLock());
-    return history_.Undo(store_.Config());
+    const AssignmentTable before = store_.Config().Table();
+    if (!history_.Undo(store_.Config())) return false;
+    // The edit taken back is owed to the keyboard like any other.
+    store_.MarkEdited(ProfilesThatDiffer(before, store_.Config().Table()));
+    return true;
 }
 
 bool KeyboardSession::RedoEdit() {
+    if (Replacing()) return false;
     std::lock_guard lock(store_.ConfigLock());
-    return history_.Redo(store_.Config());
+    const AssignmentTable before = store_.Config().Table();
+    if (!history_.Redo(store_.Config())) return false;
+    store_.MarkEdited(ProfilesThatDiffer(before, store_.Config().Table()));
+    return true;
 }
 
 void KeyboardSession::Load(std::function<void()> then) {
     ++loadsQueued_;
+    // The configuration is about to be replaced: no edit made before can be taken back in it.
+    history_.Clear();
+    struct Loaded {
+        bool read = false;
+        int profile = -1;
+    };
     Run(
         [this] {
             ModelServices model = DeviceModel();
-            return static_cast<bool>(LoadFromKeyboard(model));
+            const bool read = static_cast<bool>(LoadFromKeyboard(model));
+            return Loaded{read, link_->State().activeProfile};
         },
-        [this, then = std::move(then)](bool read) {
+        [this, then = std::move(then)](Loaded loaded) {
             --loadsQueued_;
-            history_.Clear();  // the configuration was replaced
-            if (callbacks_.loaded) callbacks_.loaded(read);
+            history_.Clear();  // edits made while it ran were made to what it replaced
+            if (IsProfile(loaded.profile)) shownProfile_ = loaded.profile;
+            if (callbacks_.loaded) callbacks_.loaded(loaded.read);
             if (then) then();
         });
+}
+
+void KeyboardSession::AfterQueuedJobs(std::function<void()> then) {
+    Run([] { return true; }, [then = std::move(then)](bool) { then(); });
 }
 
 bool KeyboardSession::Apply(std::function<void()> then) {
@@ -128,28 +169,52 @@ bool KeyboardSession::WriteChanges() {
 }
 
 void KeyboardSession::Restore(std::string path) {
+    ++restoresQueued_;
+    // An archive that loads replaces the configuration: earlier edits cannot be undone in it.
+    history_.Clear();
     Run(
         [this, path = std::move(path)] {
             ModelServices model = DeviceModel();
             return RestoreArchive(model, path);
         },
-        // An archive that loaded replaced the configuration: earlier edits cannot be undone.
-        [this](bool) { history_.Clear(); });
+        [this](bool) {
+            --restoresQueued_;
+            history_.Clear();
+        });
 }
 
 bool KeyboardSession::Backup(const std::string& path) {
     return BackupArchive(store_, path);
 }
 
-void KeyboardSession::ActivateProfile(int profile, std::function<void()> then) {
+void KeyboardSession::ActivateProfile(int profile, std::function<void(bool switched)> then) {
     Run(
         [this, profile] {
             // The keyboard has three profiles: another number activates nothing.
-            if (profile >= 0 && profile <= 2) link_->DevSetActiveProfile(profile);
-            return true;
+            if (!IsProfile(profile)) return false;
+            link_->DevSetActiveProfile(profile);
+            return link_->State().activeProfile == profile;
         },
-        [then = std::move(then)](bool) {
-            if (then) then();
+        [this, profile, then = std::move(then)](bool switched) {
+            if (switched) shownProfile_ = profile;
+            if (then) then(switched);
+        });
+}
+
+void KeyboardSession::ReadActiveProfile(std::function<void(int profile)> then) {
+    Run(
+        [this] {
+            StatusBlock status{};
+            if (link_->DevReadStatus(status) != kDevOk) return -1;
+            const int profile = status[StatusFields::kActiveProfile];
+            if (!IsProfile(profile)) return -1;
+            // The keyboard switched on its own: what is cached follows it.
+            link_->StateWriter().activeProfile = profile;
+            return profile;
+        },
+        [this, then = std::move(then)](int profile) {
+            if (IsProfile(profile)) shownProfile_ = profile;
+            then(profile);
         });
 }
 
@@ -183,7 +248,9 @@ void KeyboardSession::WriteLighting(std::vector<SettingsBatch> batches) {
     if (batches.empty()) return;
     Run(
         [this, batches = std::move(batches)] {
-            SendLightingWrites(*link_, batches);
+            // The window does not report a missed write: it shows at the next read of the
+            // records.
+            static_cast<void>(SendLightingWrites(*link_, batches));
             return true;
         },
         [](bool) {});

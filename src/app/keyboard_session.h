@@ -84,21 +84,32 @@ class KeyboardSession {
     // Counts a change (pending) or clears the pending state, and tells the window.
     void SetPendingChanges(bool pending);
     // Changes not yet applied are dropped: the working archive replaces the configuration. False
-    // when the archive does not load (the configuration stays as it was).
+    // when the archive does not load (the configuration and its pending changes stay as they
+    // were).
     [[nodiscard]] bool DiscardChanges();
 
     // Before an editor changes the key assignments or macros: the state they had is kept, so
     // that the edit can be undone until the next Apply, discard or load.
     void RecordEdit();
     // Takes the last edit back, or puts the last one taken back in again; false when there is
-    // none. The caller describes the keys anew.
+    // none, or while a load or restore is on its way (its result would replace the
+    // configuration the edit was taken back in). The caller describes the keys anew.
     [[nodiscard]] bool UndoEdit();
     [[nodiscard]] bool RedoEdit();
+
+    // The profile (0-2) whose keys the window shows and its edits go to: the keyboard's active
+    // profile as the last load, successful switch or profile event found it.
+    int ShownProfile() const { return shownProfile_; }
 
     // The keyboard's configuration replaces the working one; `then` runs after the window's
     // `loaded`.
     void Load(std::function<void()> then = {});
     bool LoadQueued() const { return loadsQueued_ > 0; }
+    // A load or a restore is queued or running: its configuration will replace the working one,
+    // so no editor may take a copy now and no edit may be taken back.
+    bool Replacing() const { return loadsQueued_ > 0 || restoresQueued_ > 0; }
+    // Runs `then` on the window's thread once every job queued before has ended.
+    void AfterQueuedJobs(std::function<void()> then);
     // Saves the working archive and writes the changes; `then` runs when it ended. False (and
     // nothing runs) when nothing is pending or a write is already on its way.
     bool Apply(std::function<void()> then);
@@ -106,8 +117,12 @@ class KeyboardSession {
     void Restore(std::string path);
     // The working configuration to a file, on the calling thread: no keyboard traffic.
     [[nodiscard]] bool Backup(const std::string& path);
-    // Makes `profile` (0-2) active after every job queued before; `then` runs afterwards.
-    void ActivateProfile(int profile, std::function<void()> then = {});
+    // Makes `profile` (0-2) active after every job queued before; `then` runs afterwards and
+    // hears whether the keyboard took the switch (then the shown profile is `profile`).
+    void ActivateProfile(int profile, std::function<void(bool switched)> then = {});
+    // Reads which profile the keyboard runs (it may have switched on its own); `then` hears
+    // it, -1 when it could not be read. A profile read makes it the shown profile.
+    void ReadActiveProfile(std::function<void(int profile)> then);
     // ActivateProfile, then a load of the keyboard's configuration; another number than 0-2
     // only loads.
     void ActivateAndReload(int profile);
@@ -162,6 +177,8 @@ class KeyboardSession {
     unsigned changeCount_ = 0;  // counts the changes made, so a write knows what it covered
     bool writing_ = false;
     int loadsQueued_ = 0;
+    int restoresQueued_ = 0;
+    int shownProfile_ = 0;
     bool stopped_ = false;
     // Declared after everything its jobs use, so that it stops first.
     JobThread jobs_;

@@ -30,12 +30,13 @@ const SkinnedDialogDescription kSkin = {
 }  // namespace
 
 CTarnix_DlgProfile::CTarnix_DlgProfile(const DialogServices& services, SettingsStore& settings,
-                                       FileChoice files)
+                                       FileChoice files, std::function<void()> settleChanges)
     : CSkinnedDialog(131, services.parent, services.paths.profileLayoutFile,
                      services.paths.skinFolder, services.language, kSkin),
       session_(services.session),
       settings_(settings),
-      files_(std::move(files)) {}
+      files_(std::move(files)),
+      settleChanges_(std::move(settleChanges)) {}
 
 void CTarnix_DlgProfile::PlaceControls() {
     list_ = new QTreeWidget(this);
@@ -164,9 +165,11 @@ void CTarnix_DlgProfile::Apply() {
         if (checkedRow < 0 && item->checkState(0) == Qt::Checked) checkedRow = row;
     }
     settings_.WriteString(kProfileStoreKey, "PROFILE00", std::to_string(rows));
-    session_.ActivateAndReload(checkedRow);
     SetApplyEnabled(false);
-    session_.SetPendingChanges(false);
+    if (settleChanges_) settleChanges_();
+    // The load replaces the configuration and clears what is pending; the window then follows
+    // the profile the keyboard runs.
+    session_.ActivateAndReload(checkedRow);
 }
 
 bool CTarnix_DlgProfile::ApplyEnabled() const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QTreeWidget>
+#include <functional>
 
 #include "app/dialog_services.h"
 #include "app/file_choice.h"
@@ -23,8 +24,11 @@ class CTarnix_DlgProfile : public CSkinnedDialog {
     static constexpr int kDelete = 1011;
     static constexpr int kApply = 1012;
 
-    // The rows are recorded in `settings`; `files` chooses archives to add and load.
-    CTarnix_DlgProfile(const DialogServices& services, SettingsStore& settings, FileChoice files);
+    // The rows are recorded in `settings`; `files` chooses archives to add and load;
+    // `settleChanges` runs before Apply reloads the keyboard's configuration, so that changes
+    // not yet applied are written or discarded with the user's word, not lost unasked.
+    CTarnix_DlgProfile(const DialogServices& services, SettingsStore& settings, FileChoice files,
+                       std::function<void()> settleChanges);
 
     void HandleCommand(int command) override;
     bool IsOpen() const { return openCount_ > 0; }
@@ -53,6 +57,7 @@ class CTarnix_DlgProfile : public CSkinnedDialog {
     KeyboardSession& session_;
     SettingsStore& settings_;
     FileChoice files_;
+    std::function<void()> settleChanges_;
     QTreeWidget* list_ = nullptr;
     bool checking_ = false;
     int openCount_ = 0;

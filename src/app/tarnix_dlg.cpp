@@ -58,8 +58,10 @@ CTarnixDlg::CTarnixDlg(MainWindowServices services)
                 },
                 [this](bool read) { Loaded(read); }}) {
     const DialogServices dialogs{this, services_.paths, services_.language, session_};
-    profileManager_ =
-        std::make_unique<CTarnix_DlgProfile>(dialogs, services_.settings, services_.fileChoice);
+    profileManager_ = std::make_unique<CTarnix_DlgProfile>(
+        dialogs, services_.settings, services_.fileChoice, [this] {
+            if (session_.PendingChanges() && !session_.Writing()) ApplyOrDiscardChanges();
+        });
     updateDialog_ = std::make_unique<CTarnix_DlgUpdate>(
         dialogs, services_.prompt, services_.updaterChoice, services_.fileChoice);
     assignment_ = std::make_unique<Tarnix_DlgComposite>(dialogs, *this, services_.settings,
@@ -69,7 +71,7 @@ CTarnixDlg::CTarnixDlg(MainWindowServices services)
         [this](int profile) { return SwitchProfile(profile); },
         [this] {
             keyboard_.RedrawAssignments(session_.Store(), services_.language,
-                                        session_.Device().activeProfile);
+                                        session_.ShownProfile());
             keyboard_.ApplyTopRowVariant();
         }});
     connect(&keyboard_, &KeyboardPicture::KeyClicked, this, &CTarnixDlg::EditAssignment);
@@ -334,7 +336,7 @@ void CTarnixDlg::OnTimer(unsigned timerId) {
         timers_[timerId]->stop();  // these run once
     }
     if (timerId == kTimerKeyboardReset) KeyboardReset();
-    if (timerId == kTimerLightingReload) lightingPage_->ReloadLighting();
+    if (timerId == kTimerLightingReload) KeyboardSwitchedProfile();
     if (timerId == kTimerPreview) {
         // No one sees a hidden window's keys: the preview waits for the window to show.
         if (!isVisible()) {
@@ -363,7 +365,7 @@ void CTarnixDlg::Open() {
 }
 
 void CTarnixDlg::Loaded(bool read) {
-    RebuildProfileMenu();
+    FollowShownProfile();
     ReportSetAsideFiles();
     ReturnFreedMemory();  // what reading and saving the keyboard's configuration took
     // A keyboard that has left again needs no message; one message at a time.
@@ -383,14 +385,32 @@ void CTarnixDlg::ReportSetAsideFiles() {
 }
 
 void CTarnixDlg::Refresh() {
-    session_.Load([this] {
-        const int profile = session_.Device().activeProfile;
-        if (profile >= 0 && profile <= 2) {
-            SelectProfileButton(profile);
-            lightingPage_->SetPageProfile(profile);
-        }
+    if (session_.PendingChanges() && !session_.Writing()) {
+        // Asked once the monitor's message has returned: the monitor does not wait on a
+        // question.
+        QTimer::singleShot(0, this, [this] { KeepOrDiscardChangesOnReturn(); });
+        return;
+    }
+    session_.Load([this] { lightingPage_->ReloadLightingAtConnection(); });
+}
+
+void CTarnixDlg::KeepOrDiscardChangesOnReturn() {
+    if (askingToKeepChanges_ || !session_.Device().present) return;
+    askingToKeepChanges_ = true;
+    const PromptAnswer answer = services_.prompt.ShowMessage(
+        services_.language.Text("MAIN_PROMPT_KEEP_CHANGES"), PromptButtons::YesNo);
+    askingToKeepChanges_ = false;
+    if (answer != PromptAnswer::Yes) {
+        session_.Load([this] { lightingPage_->ReloadLightingAtConnection(); });
+        return;
+    }
+    // The edits stay and are written to the profiles they belong to; the window follows the
+    // profile the keyboard runs now.
+    session_.ReadActiveProfile([this](int) {
+        FollowShownProfile();
         lightingPage_->ReloadLightingAtConnection();
     });
+    Apply();
 }
 
 void CTarnixDlg::KeyboardLost() {
@@ -407,6 +427,21 @@ void CTarnixDlg::KeyboardLost() {
 void CTarnixDlg::SelectProfileButton(int profile) {
     for (int p = 0; p <= 2; ++p)
         Button(control::kProfile1 + p)->SetSelected(p == profile);
+}
+
+void CTarnixDlg::FollowShownProfile() {
+    const int profile = session_.ShownProfile();
+    SelectProfileButton(profile);
+    lightingPage_->SetPageProfile(profile);
+    keyboard_.RedrawAssignments(session_.Store(), services_.language, profile);
+    RebuildProfileMenu();
+}
+
+void CTarnixDlg::KeyboardSwitchedProfile() {
+    session_.ReadActiveProfile([this](int profile) {
+        if (profile >= 0) FollowShownProfile();
+        lightingPage_->ReloadLighting();
+    });
 }
 
 void CTarnixDlg::Apply() {
@@ -466,9 +501,7 @@ void CTarnixDlg::ProfileButton(int profile) {
         lightingPage_->TurnLightingViewOff();
     });
     if (session_.Device().activeProfile == profile) return;
-    if (SwitchProfile(profile)) {
-        SelectProfileButton(profile);
-    }
+    static_cast<void>(SwitchProfile(profile));  // the buttons follow once the keyboard took it
 }
 
 bool CTarnixDlg::SwitchProfile(int profile) {
@@ -482,27 +515,31 @@ bool CTarnixDlg::SwitchProfile(int profile) {
     // Changes that Apply is already writing need no question.
     const bool waiting =
         (session_.PendingChanges() && !session_.Writing()) || profileManager_->ApplyEnabled();
-    if (waiting && !askingToSwitch_) {
-        askingToSwitch_ = true;
-        const PromptAnswer answer =
-            services_.prompt.ShowMessage(services_.language.Text("PROFILE_SELECT_PROMPT"),
-                                         PromptButtons::YesNo, {.defaultNo = true});
-        if (answer == PromptAnswer::Yes) {
-            HandleCommand(control::kApply);
-        } else {
-            // A working archive that does not load leaves the configuration as it was.
-            static_cast<void>(session_.DiscardChanges());
-        }
-        askingToSwitch_ = false;
-    }
-    // After any write that Apply queued: the device thread runs its jobs in order.
-    session_.ActivateProfile(profile, [this, waiting, profile] {
-        if (!waiting && profileManager_->IsOpen()) profileManager_->ShowActiveProfile(profile);
-        keyboard_.RedrawAssignments(session_.Store(), services_.language,
-                                    session_.Device().activeProfile);
-        RebuildProfileMenu();
+    if (waiting) ApplyOrDiscardChanges();
+    // After any write that Apply queued: the device thread runs its jobs in order. The buttons
+    // and keys show the new profile only when the keyboard took the switch.
+    session_.ActivateProfile(profile, [this, waiting, profile](bool switched) {
+        if (switched && !waiting && profileManager_->IsOpen())
+            profileManager_->ShowActiveProfile(profile);
+        FollowShownProfile();
     });
     return true;
+}
+
+void CTarnixDlg::ApplyOrDiscardChanges() {
+    if (askingToSwitch_) return;
+    askingToSwitch_ = true;
+    const PromptAnswer answer =
+        services_.prompt.ShowMessage(services_.language.Text("PROFILE_SELECT_PROMPT"),
+                                     PromptButtons::YesNo, {.defaultNo = true});
+    if (answer == PromptAnswer::Yes) {
+        HandleCommand(control::kApply);
+    } else {
+        // A working archive that does not load leaves the configuration and its pending
+        // changes as they were.
+        static_cast<void>(session_.DiscardChanges());
+    }
+    askingToSwitch_ = false;
 }
 
 void CTarnixDlg::RebuildProfileMenu() {
@@ -560,8 +597,7 @@ void CTarnixDlg::OfferFirmwareUpdate() {
 void CTarnixDlg::RefreshGKeyLooks() {
     ConfigStore& store = session_.Store();
     std::lock_guard lock(store.ConfigLock());
-    const int profile = std::max(0, session_.Device().activeProfile);
-    const AssignmentLayer layer = LayerOf(store.Config().Table(), profile);
+    const AssignmentLayer layer = LayerOf(store.Config().Table(), session_.ShownProfile());
     keyboard_.RefreshGKeyLooks(layer);
 }
 
@@ -581,7 +617,7 @@ void CTarnixDlg::Default() {
         session_.RecordEdit();
         {
             std::lock_guard lock(store.ConfigLock());
-            ResetProfileKeys(store, services_.language, *this, session_.Device().activeProfile);
+            ResetProfileKeys(store, services_.language, *this, session_.ShownProfile());
         }
         if (lightingPage_->ViewOn()) lightingPage_->ResetLightingDefaults();
         Apply();
@@ -590,23 +626,18 @@ void CTarnixDlg::Default() {
 }
 
 void CTarnixDlg::KeyboardReset() {
-    ConfigStore& store = session_.Store();
-    {
-        std::lock_guard lock(store.ConfigLock());
-        for (int profile = 0; profile <= 2; ++profile)
-            ResetProfileKeys(store, services_.language, *this, profile);
-    }
+    // The keyboard went back to its factory configuration. The window shows what it now holds,
+    // read from it: neither the old working archive (which a discard would bring back) nor a
+    // write of one profile over the reset keyboard. The load follows the keyboard's profile.
+    session_.Load();
     session_.ReadLighting([this](const LightingRead& read) {
         const int active = read.status ? (*read.status)[StatusFields::kActiveProfile] : -1;
         if (active >= 0 && active <= 2) {
             lightingPage_->SetPageProfile(active);
             lightingPage_->TurnLightingViewOff();
-            if (SwitchProfile(active)) {
-                SelectProfileButton(active);
-                LightingState offered;
-                if (offered.TakeRead(read) && offered.OffersMode(kPerKeyColourMode))
-                    lightingPage_->ResetAllColourLayouts();
-            }
+            LightingState offered;
+            if (offered.TakeRead(read) && offered.OffersMode(kPerKeyColourMode))
+                lightingPage_->ResetAllColourLayouts();
         }
         lightingPage_->ReloadLighting();
     });
@@ -617,6 +648,17 @@ void CTarnixDlg::OpenHelp() {
 }
 
 void CTarnixDlg::EditAssignment(int controlId, int recordIndex, bool macroOnly) {
+    // An editor copies the configuration: while a load or restore is on its way the copy would
+    // be of the one about to be replaced, so the editor opens once it has arrived.
+    if (session_.Replacing()) {
+        if (editWaiting_) return;
+        editWaiting_ = true;
+        session_.AfterQueuedJobs([this, controlId, recordIndex, macroOnly] {
+            editWaiting_ = false;
+            if (session_.Device().present) EditAssignment(controlId, recordIndex, macroOnly);
+        });
+        return;
+    }
     const CPngButton* button =
         controlId == control::kMacro ? Button(control::kMacro) : keyboard_.Button(controlId);
     CompositeTarget target{recordIndex, controlId, macroOnly, {}};
@@ -627,8 +669,7 @@ void CTarnixDlg::EditAssignment(int controlId, int recordIndex, bool macroOnly) 
 void CTarnixDlg::TakeBackEdit(bool redo) {
     if (assignment_->IsOpen()) return;
     if (!(redo ? session_.RedoEdit() : session_.UndoEdit())) return;
-    keyboard_.RedrawAssignments(session_.Store(), services_.language,
-                                session_.Device().activeProfile);
+    keyboard_.RedrawAssignments(session_.Store(), services_.language, session_.ShownProfile());
     SetPendingChanges(true);
 }
 

@@ -122,10 +122,16 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     // failed is told.
     void Loaded(bool read);
     void ReportSetAsideFiles();
+    // The keyboard arrived: its configuration is loaded, or, with changes not yet applied, the
+    // user is asked whether to write them or discard them.
     void Refresh();
+    void KeepOrDiscardChangesOnReturn();
     void KeyboardLost();
     void Apply();
     bool SwitchProfile(int profile);
+    // Before the keyboard's configuration is switched or reloaded over changes not yet applied:
+    // the user says whether they are written first (Yes) or discarded (No).
+    void ApplyOrDiscardChanges();
     void OfferFirmwareUpdate();
     void Exit();
     void BackupRestoreMenu();
@@ -133,6 +139,12 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     void Backup();
     void ProfileButton(int profile);
     void SelectProfileButton(int profile);
+    // The profile buttons, the lighting page, the keys shown and the profile menu follow the
+    // profile the keyboard runs, as the session last found it.
+    void FollowShownProfile();
+    // The keyboard switched profiles on its own (its profile event): the window follows it and
+    // reloads the lighting.
+    void KeyboardSwitchedProfile();
     void RebuildProfileMenu();
     void ShowProfileMenu();
     void OpenHelp();
@@ -171,6 +183,8 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
 
     bool initialised_ = false;
     bool askingToSwitch_ = false;
+    bool askingToKeepChanges_ = false;
+    bool editWaiting_ = false;  // a key was clicked while a load ran; its editor opens after
     bool tellingReadFailure_ = false;
     bool exited_ = false;
 };

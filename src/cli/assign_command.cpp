@@ -103,14 +103,15 @@ int AssignCommand(CliEnvironment& environment, Arguments arguments) {
     }
     if (record->type != AssignMacro) record->gKeyCode = GKeyCodeOfIndex(*index);
     config.Table()[static_cast<std::size_t>(target * kLayerRecordCount + *index)] = *record;
+    environment.store.MarkEdited(target);
     // The working archive exists only once the program has met the keyboard, and every
     // connection rewrites it from the keyboard: the keyboard write below is what counts.
     static_cast<void>(
         SaveWorkingArchive(WorkingArchivePath(environment.files.DataFolder()), config));
-    // The active profile is written as Apply writes it; another profile needs all three.
+    // The edited profile is written, as Apply writes it.
     KeyMapWriter writer{environment.store, environment.link, environment.prompt,
                         environment.language};
-    return writer.CommitConfig(target != active) ? kExitOk : kExitFailed;
+    return writer.CommitConfig(false) ? kExitOk : kExitFailed;
 }
 
 }  // namespace tarnix

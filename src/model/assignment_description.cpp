@@ -58,7 +58,10 @@ std::string GKeyButtonName(int n) {
 ButtonDescription DescribeAssignment(const TextLookup& texts, std::string_view buttonName,
                                      const KeyAssignment& record,
                                      std::span<const MacroRecord> macros) {
-    if (record.type == AssignDefault) return {std::string(buttonName), false};
+    // A key whose macro no longer exists plays nothing of it: it is written as its default
+    // entry, so it looks like one.
+    const bool macroGone = record.type == AssignMacro && !HoldsMacro(macros, record.value);
+    if (record.type == AssignDefault || macroGone) return {std::string(buttonName), false};
     return {
         std::string(buttonName) + texts.Text("KEY_PROMPT_SET") + Described(texts, record, macros),
         true};
@@ -90,6 +93,7 @@ void ResetProfileKeys(ConfigStore& store, const TextLookup& texts, KeyButtonView
             layer[kGKeyFirstRecord + n - 1] = {};
         for (const KeyButton& button : KeyButtonTable())
             layer[RecordIndexOf(button)] = {};
+        store.MarkEdited(LayerIndexOf(profile));
     }
     DescribeAllButtons(store, texts, view, profile);
     view.SetPendingChanges(true);
@@ -105,6 +109,7 @@ void StoreKeyAssignment(ConfigStore& store, const TextLookup& texts, KeyButtonVi
             static_cast<std::size_t>(index);
         store.Config().texts[position] = TextSlot{};
         store.Config().Table()[position] = record;
+        store.MarkEdited(LayerIndexOf(profile));
     }
     DescribeAllButtons(store, texts, view, profile);
     view.SetPendingChanges(true);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -14,6 +15,7 @@ namespace tarnix {
 struct CommittedConfig {
     ArchiveBlock block;
     MacroList macros;
+    unsigned editedProfiles = 0;  // bit p: profile p's keys were edited since its last write
 };
 
 class ConfigStore {
@@ -25,8 +27,19 @@ class ConfigStore {
 
     // The working configuration; the caller holds ConfigLock.
     KeyboardConfig& Config() { return *config_; }
-    // Installs a configuration whole (a load that succeeded); the caller holds ConfigLock.
-    void Replace(std::unique_ptr<KeyboardConfig> config) { config_ = std::move(config); }
+    // Installs a configuration whole (a load, a restore, a discard); the caller holds
+    // ConfigLock. Edits made before belong to the configuration it replaces.
+    void Replace(std::unique_ptr<KeyboardConfig> config);
+    // Counts the configurations installed whole. An editor notes it when it takes its copy and
+    // commits the copy only while it is unchanged: a copy of a configuration that has since
+    // been replaced would install stale macros and keys over the new ones.
+    std::uint64_t Generation() const { return generation_; }
+
+    // The profiles whose keys were edited since they were last written (bit p for profile p),
+    // so that Apply writes the profiles the edits belong to, whichever the keyboard runs.
+    void MarkEdited(int profile);
+    void MarkEdited(unsigned profiles) { editedProfiles_ |= profiles; }
+    unsigned TakeEdited() { return editedProfiles_.exchange(0); }
 
     // The committed snapshot, or nothing before the first commit; the caller holds CommitLock.
     CommittedConfig* Committed() { return committed_.get(); }
@@ -41,8 +54,9 @@ class ConfigStore {
     bool MatchesKeyboard() const { return matchesKeyboard_; }
     void SetMatchesKeyboard(bool matches) { matchesKeyboard_ = matches; }
 
-    // Set when a macro that keys play is about to be deleted: the next key-map write covers
-    // all three profiles, because every later macro's position changes.
+    // Set when a macro that keys play is about to be deleted, or a stored macro moves to
+    // another position: the next key-map write covers all three profiles, because keys on the
+    // keyboard play macros by position.
     std::atomic<bool> fullWriteRequest{false};
 
   private:
@@ -51,6 +65,8 @@ class ConfigStore {
     std::unique_ptr<KeyboardConfig> config_;
     std::unique_ptr<CommittedConfig> committed_;
     std::atomic<bool> matchesKeyboard_{false};
+    std::atomic<std::uint64_t> generation_{0};
+    std::atomic<unsigned> editedProfiles_{0};
 };
 
 }  // namespace tarnix

@@ -220,9 +220,11 @@ DeviceKeyEntry EncodeAssignment(const KeyAssignment& assignment, DeviceKeyEntry 
             return defaultEntry;
         case AssignKey:
             return EncodeKey(static_cast<KeyCode>(assignment.value));
-        case AssignMacro:
-            return {kKindFunction, kSubPlayMacro,
-                    static_cast<std::uint8_t>(macroPosition(assignment.value))};
+        case AssignMacro: {
+            const int position = macroPosition(assignment.value);
+            if (position < 0) return defaultEntry;
+            return {kKindFunction, kSubPlayMacro, static_cast<std::uint8_t>(position)};
+        }
         case AssignStopMacro:
             return {kKindFunction, kSubStopMacro, 0};
         case AssignMedia: {

@@ -78,7 +78,8 @@ std::optional<DeviceKeyEntry> ModifierOrMouseEntry(KeyCode key);
 // The key an entry stands for, 0 when none.
 KeyCode DecodeKeyEntry(DeviceKeyEntry entry);
 
-// The position of the macro with `id` in the macro list (0 when none has it).
+// The position of the macro with `id` in the macro list, or -1 when none has it: a key whose
+// macro is gone keeps its default entry rather than playing whichever macro stands first.
 using MacroPositionLookup = std::function<int(std::uint32_t id)>;
 
 // The entry a key gets for its assignment; `defaultEntry` is its entry in the default block.

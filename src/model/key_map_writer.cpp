@@ -26,7 +26,7 @@ KeyBlock EncodeKeyBlock(const AssignmentTable& table, int profile,
                         unsigned keyCount, bool& playsMacro) {
     KeyBlock block = defaultBlock;
     const MacroPositionLookup macroPosition = [&](std::uint32_t id) {
-        return MacroPositionOf(macros, id);
+        return HoldsMacro(macros, id) ? MacroPositionOf(macros, id) : -1;
     };
     for (unsigned position = 0; position < keyCount; ++position) {
         const DeviceKeyEntry defaultEntry = EntryAt(defaultBlock, position);
@@ -47,9 +47,14 @@ bool KeyMapWriter::WriteKeyMaps(bool allProfiles) {
     const CommittedConfig* committed = store.Committed();
     const DeviceState& state = link.State();
     if (committed == nullptr) return false;
+    // The profiles whose keys were edited, whichever the keyboard runs now; with none edited
+    // (only macros changed, or a restore's write owed again) the active one. Whatever is not
+    // written stays owed.
+    const unsigned edited = committed->editedProfiles;
     const MacroImageSizes sizes = MacroImageSizesOf(committed->macros);
     const std::size_t capacity = state.macroCapacity;
     if (sizes.withoutNames > capacity) {
+        store.MarkEdited(edited);
         prompt.ShowMessage(texts.Text("EXTRA_MACRO_TOO_LONG"), PromptButtons::Ok,
                            {.topmost = true});
         return false;
@@ -59,6 +64,12 @@ bool KeyMapWriter::WriteKeyMaps(bool allProfiles) {
 
     std::vector<int> profiles = {0, 1, 2};
     if (!allProfiles) {
+        profiles.clear();
+        for (int profile = 0; profile <= 2; ++profile) {
+            if ((edited & (1u << profile)) != 0) profiles.push_back(profile);
+        }
+    }
+    if (profiles.empty()) {
         // With no active profile known there is no profile to write, and the macro image alone
         // would move the macros under the keys of every profile: nothing is sent.
         const int active = link.DevGetActiveProfile();
@@ -92,6 +103,7 @@ bool KeyMapWriter::WriteKeyMaps(bool allProfiles) {
     }
     // A write of all profiles that did not reach the keyboard whole is owed again in full.
     if (allProfiles) store.fullWriteRequest = !allWritten;
+    if (!allWritten) store.MarkEdited(edited);
     return allWritten;
 }
 
@@ -115,6 +127,7 @@ bool KeyMapWriter::CommitConfig(bool allProfiles) {
                            static_cast<std::uint16_t>(config.macros.size()),
                            static_cast<std::uint32_t>(config.TextBytes()));
         committed->macros = config.macros;
+        committed->editedProfiles = store.TakeEdited();
         store.SetCommitted(std::move(committed));
     }
     if (!WriteKeyMaps(allProfiles)) return false;

@@ -23,9 +23,13 @@ std::vector<std::uint8_t> ReadMacroImage(DeviceLink& link, bool& ok) {
     return image;
 }
 
+// Describes the buttons of the active profile. The profile is asked for before ConfigLock is
+// taken: asking may be a status read of several attempts, and the window's thread waits for
+// ConfigLock whenever it opens an editor or draws the keys.
 void DescribeActiveProfile(ModelServices& services) {
-    DescribeAllButtons(services.store, services.texts, services.view,
-                       services.link.DevGetActiveProfile());
+    const int profile = services.link.DevGetActiveProfile();
+    std::lock_guard lock(services.store.ConfigLock());
+    DescribeAllButtons(services.store, services.texts, services.view, profile);
 }
 
 }  // namespace
@@ -87,8 +91,8 @@ KeyboardRead LoadFromKeyboard(ModelServices& services) {
         std::lock_guard lock(services.store.ConfigLock());
         services.store.Replace(loaded ? std::move(loaded) : FreshConfig());
         services.store.SetMatchesKeyboard(static_cast<bool>(read));
-        DescribeActiveProfile(services);
     }
+    DescribeActiveProfile(services);
     services.view.SetPendingChanges(false);
     return read;
 }
@@ -131,10 +135,7 @@ bool RestoreArchive(ModelServices& services, const std::string& path) {
     const bool written =
         KeyMapWriter{services.store, services.link, services.prompt, services.texts}.CommitConfig(
             true);
-    {
-        std::lock_guard lock(services.store.ConfigLock());
-        DescribeActiveProfile(services);
-    }
+    DescribeActiveProfile(services);
     // A restore that did not reach the keyboard stays pending, so Apply can finish it.
     services.view.SetPendingChanges(!written);
     if (!written) say("MAIN_PROMPT_RESTORE_FAILED");

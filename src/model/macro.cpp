@@ -164,6 +164,11 @@ int MacroPositionOf(std::span<const MacroRecord> macros, std::uint32_t id) {
     return 0;
 }
 
+bool HoldsMacro(std::span<const MacroRecord> macros, std::uint32_t id) {
+    return std::any_of(macros.begin(), macros.end(),
+                       [&](const MacroRecord& macro) { return macro.id == id; });
+}
+
 std::uint16_t MacroIdAt(std::span<const MacroRecord> macros, int position) {
     if (position < 0 || static_cast<std::size_t>(position) >= macros.size()) return 0;
     return macros[static_cast<std::size_t>(position)].id;

@@ -68,8 +68,9 @@ DeviceKeyEntry MacroEntryOf(KeyCode key);
 // Macros get the id position + 1; an image without names names them "MACRO_NEW_PREFIX" + n.
 MacroList DecodeMacroImage(std::span<const std::uint8_t> image, const TextLookup& texts);
 
-// Ids and positions within a list: position of an id (0 when absent) and id at a position
-// (0 outside the list).
+// Ids and positions within a list: whether a macro has the id, position of an id (0 when
+// absent) and id at a position (0 outside the list).
+bool HoldsMacro(std::span<const MacroRecord> macros, std::uint32_t id);
 int MacroPositionOf(std::span<const MacroRecord> macros, std::uint32_t id);
 std::uint16_t MacroIdAt(std::span<const MacroRecord> macros, int position);
 

@@ -15,6 +15,19 @@ bool HoldsStoredMacro(std::span<const MacroRecord> macros, std::uint32_t id) {
     });
 }
 
+// Whether a macro of the stored list stands elsewhere in the new list, or is gone. Keys on the
+// keyboard play macros by position, so every profile's key block must then be written again,
+// not only the active one's, whether or not a key plays the macro that moved.
+bool StoredPositionsMove(std::span<const MacroRecord> stored, std::span<const MacroRecord> next) {
+    for (std::size_t position = 0; position < stored.size(); ++position) {
+        if (position >= next.size() || next[position].id != stored[position].id ||
+            next[position].newFlag != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool MacroInUseCheck(ConfigStore& store, UserPrompt& prompt, const TextLookup& texts,
@@ -44,15 +57,18 @@ void ReplaceMacroList(ConfigStore& store, KeyButtonView& view, const TextLookup&
         if (record.value != 0) {
             if (HoldsStoredMacro(macros, record.value)) continue;
             record.type = AssignDefault;
+            store.MarkEdited(static_cast<int>(k / kLayerRecordCount));
             view.SetPendingChanges(true);
             if (static_cast<int>(k / kLayerRecordCount) == activeProfile) {
                 ClearKeyDescription(texts, view, static_cast<int>(k % kLayerRecordCount));
             }
         } else if (!macros.empty()) {
             record.value = macros.front().id;
+            store.MarkEdited(static_cast<int>(k / kLayerRecordCount));
             view.SetPendingChanges(true);
         }
     }
+    if (StoredPositionsMove(store.Config().macros, macros)) store.fullWriteRequest = true;
     MacroList installed(macros.begin(), macros.end());
     for (MacroRecord& macro : installed)
         macro.newFlag = 0;

@@ -17,7 +17,8 @@ class UserPrompt;
 
 // Installs an editor's whole list: keys that played a macro that is gone return to their
 // default (and their buttons in the active profile are described anew), keys with macro id 0
-// take the first macro, and Apply is enabled where anything changed.
+// take the first macro, and Apply is enabled where anything changed. When a stored macro moves
+// or goes, the next key-map write covers every profile.
 void ReplaceMacroList(ConfigStore& store, KeyButtonView& view, const TextLookup& texts,
                       int activeProfile, std::span<const MacroRecord> macros);
 

@@ -492,7 +492,7 @@ class FaultTable : public ::testing::Test {
                 change.colour = std::array<std::uint8_t, 3>{10, 200, 30};
                 for (SettingsBatch& batch : lighting_.Edit(change))
                     batches.push_back(std::move(batch));
-                SendLightingWrites(link, batches);
+                static_cast<void>(SendLightingWrites(link, batches));
                 return {};
             }
             case Operation::Colours: {

@@ -572,7 +572,7 @@ class WindowPartsTest : public QObject {
         KeyboardPicture picture(window, *settings_);
         picture.Place(Layout(), surfaces_);
         ConfigStore store;
-        LayerOf(store.Config().Table(), 0)[0x1E].type = AssignMacro;  // A, in the first profile
+        LayerOf(store.Config().Table(), 0)[0x1E] = {AssignKey, 0, 48, 0, 0};  // A, first profile
         const testing::FakeTexts texts({});
         picture.RedrawAssignments(store, texts, 0);
         CPngButton& a = *picture.Button(kKeyA);

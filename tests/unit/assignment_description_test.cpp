@@ -50,7 +50,7 @@ TEST(DescribeAssignment, TextAndMarkByType) {
         {{AssignDefault, 0, 0, 0, 0}, {"A", false}},
         {{AssignKey, 0, 48, 0, 0}, {"A set (key B)", true}},
         {{AssignMacro, 0, 7, 0, 0}, {"A set (macro Combo)", true}},
-        {{AssignMacro, 0, 8, 0, 0}, {"A set (macro )", true}},
+        {{AssignMacro, 0, 8, 0, 0}, {"A", false}},  // no such macro: written as the default
         {{AssignMedia, 0, 6, 0, 0}, {"A set (media Volume up)", true}},
         {{AssignFunction, 0, 10, 0, 0}, {"A set (function Game mode)", true}},
         {{AssignLaunch, 0, 0, 0, 0}, {"A set ", true}},

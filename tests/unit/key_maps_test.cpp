@@ -1,6 +1,8 @@
 // Writing and reading whole configurations against the simulator's firmware, in process.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <map>
 
 #include "fake_texts.h"
@@ -8,6 +10,7 @@
 #include "model/default_key_block.h"
 #include "model/key_map_writer.h"
 #include "model/keyboard_sync.h"
+#include "model/macro_store.h"
 #include "recording_prompt.h"
 #include "support/in_process_keyboard.h"
 #include "temp_folder.h"
@@ -191,6 +194,49 @@ TEST_F(KeyMaps, NothingIsSentWithoutAKnownActiveProfile) {
     EXPECT_FALSE(KeyBlockWrites().empty());
 }
 
+// Keys on the keyboard play macros by position: whatever moves a stored macro rewrites every
+// profile, and a key whose macro is gone is written as its default entry.
+TEST_F(KeyMaps, KeysOfEveryProfileFollowTheirMacrosWhenTheListChanges) {
+    const auto entryOfA = [&](int profile) {
+        const std::vector<std::uint8_t> block =
+            keyboard_.Dump("keyblock " + std::to_string(profile));
+        return std::vector<std::uint8_t>(block.begin() + 64 * 3, block.begin() + 64 * 3 + 3);
+    };
+    // A of profile 2 plays "second"; the keyboard runs profile 1.
+    store_.Config().Table()[512 + 30] = {AssignMacro, 1, 2, 0, 0};
+    store_.Config().macros = {Macro(1, 1, 2), Macro(2, 2, 2), Macro(3, 3, 2)};
+    ASSERT_TRUE(Commit(true));
+    ASSERT_EQ(entryOfA(1), (std::vector<std::uint8_t>{5, 1, 1}));
+
+    struct Case {
+        const char* what;
+        std::vector<std::uint16_t> keptIds;  // the new list, by the ids of the stored macros
+        std::vector<std::uint8_t> entryOfA;  // profile 2's entry for A after Apply
+    };
+    const Case cases[] = {
+        {"delete the unplayed first", {2, 3}, {5, 1, 0}},
+        {"move the played one last", {3, 2}, {5, 1, 1}},
+        {"delete the played one", {3}, {2, 2, 0x04}},
+    };
+    for (const Case& c : cases) {
+        store_.Config().Table()[512 + 30] = {AssignMacro, 1, 2, 0, 0};
+        store_.Config().macros = {Macro(1, 1, 2), Macro(2, 2, 2), Macro(3, 3, 2)};
+        ASSERT_TRUE(Commit(true)) << c.what;
+        ASSERT_EQ(link_.DevGetActiveProfile(), 0);
+        std::vector<MacroRecord> list;
+        for (std::uint16_t id : c.keptIds)
+            list.push_back(Macro(id, id, 2));
+        ReplaceMacroList(store_, view_, texts_, 0, list);
+        ASSERT_TRUE(Commit(false)) << c.what;
+        EXPECT_EQ(entryOfA(1), c.entryOfA) << c.what;
+    }
+
+    // A key whose macro id is in no list (from an archive, say) plays no macro at all.
+    store_.Config().Table()[512 + 30] = {AssignMacro, 1, 9, 0, 0};
+    ASSERT_TRUE(Commit(true));
+    EXPECT_EQ(entryOfA(1), (std::vector<std::uint8_t>{2, 2, 0x04})) << "A's own entry";
+}
+
 class SmallMemory : public KeyMaps {
   protected:
     SmallMemory() : KeyMaps(OneMacroUnit()) {}
@@ -242,6 +288,55 @@ TEST_F(KeyMaps, LoadFromKeyboardReadsBackWhatWasWritten) {
     EXPECT_EQ(loaded.macros[1].Actions().size(), 4u);
     EXPECT_FALSE(view_.pending);
     EXPECT_TRUE(std::filesystem::exists(WorkingArchivePath(files_.DataFolder())));
+}
+
+// The keyboard behind a link that, at every report written, notes whether another thread could
+// take ConfigLock then: the window's thread must never wait for it across keyboard traffic.
+class ConfigLockWatch final : public CommandTransport {
+  public:
+    ConfigLockWatch(InProcessKeyboard& keyboard, ConfigStore& store)
+        : keyboard_(keyboard), store_(store) {}
+    bool Read(std::span<std::uint8_t> buffer, std::size_t& bytesRead,
+              std::optional<int> timeoutMs) override {
+        return keyboard_.Read(buffer, bytesRead, timeoutMs);
+    }
+    bool Write(std::span<const std::uint8_t> report, std::size_t& bytesWritten,
+               std::optional<int> timeoutMs) override {
+        const bool free = std::async(std::launch::async, [this] {
+                              if (!store_.ConfigLock().try_lock()) return false;
+                              store_.ConfigLock().unlock();
+                              return true;
+                          }).get();
+        if (!free) ++heldAcrossTraffic;
+        return keyboard_.Write(report, bytesWritten, timeoutMs);
+    }
+    const std::string& Path() const override { return keyboard_.Path(); }
+    std::atomic<int> heldAcrossTraffic{0};
+
+  private:
+    InProcessKeyboard& keyboard_;
+    ConfigStore& store_;
+};
+
+TEST_F(KeyMaps, NoKeyboardTrafficRunsUnderConfigLock) {
+    ConfigLockWatch watch(keyboard_, store_);
+    DeviceLink link(watch);
+    ASSERT_TRUE(ConnectInProcess(link, keyboard_, BuiltInDefaultKeyBlock()));
+    ModelServices services{store_, link, texts_, prompt_, view_, files_};
+    std::unique_ptr<KeyboardConfig> backup = FreshConfig();
+    const std::string file = folder_.File("backup.fwc");
+    ASSERT_TRUE(WriteArchive(file, *backup));
+    // With the active profile unknown (a switch was refused), describing the keys asks the
+    // keyboard for it.
+    for (const char* what : {"load", "restore"}) {
+        link.StateWriter().activeProfile = -1;
+        watch.heldAcrossTraffic = 0;
+        const bool done = std::string(what) == "load"
+                              ? static_cast<bool>(LoadFromKeyboard(services))
+                              : RestoreArchive(services, file);
+        EXPECT_TRUE(done) << what;
+        EXPECT_EQ(watch.heldAcrossTraffic, 0) << what;
+    }
 }
 
 TEST_F(KeyMaps, KeyboardWithoutMacroImageGivesNoMacros) {
