@@ -127,7 +127,10 @@ int Apply(DeviceLink& link, int profile, const LightingRecord& record, const Sta
     const LightingChangeResult result =
         PlanLightingChange(record, profile, change, OfferedModes(status));
     if (result.error) return UsageError(RefusalText(*result.error, change), kUsage);
-    SendLightingWrites(link, result.batches);
+    if (!SendLightingWrites(link, result.batches)) {
+        std::fprintf(stderr, "tarnixctl: the keyboard did not take the lighting change\n");
+        return kExitFailed;
+    }
     return kExitOk;
 }
 

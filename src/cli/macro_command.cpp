@@ -26,7 +26,8 @@ const MacroRecord* FindMacro(const MacroList& macros, int id) {
 int List(const MacroList& macros) {
     for (const MacroRecord& macro : macros) {
         std::printf("%3d  %-30s cycles %-3d %zu steps\n", macro.id,
-                    Utf16ToUtf8(macro.Name()).c_str(), macro.cycleCount, macro.Actions().size());
+                    EscapeControls(Utf16ToUtf8(macro.Name())).c_str(), macro.cycleCount,
+                    macro.Actions().size());
     }
     return kExitOk;
 }
@@ -58,8 +59,8 @@ int Import(CliEnvironment& environment, std::string_view file, std::optional<int
         ReadMacroTextFile(std::string(file), environment.language, error);
     if (!imported) {
         const std::string where = error.line > 0 ? " line " + std::to_string(error.line) : "";
-        std::fprintf(stderr, "tarnixctl: %.*s%s: %s\n", static_cast<int>(file.size()),
-                     file.data(), where.c_str(), error.reason.c_str());
+        std::fprintf(stderr, "tarnixctl: %.*s%s: %s\n", static_cast<int>(file.size()), file.data(),
+                     where.c_str(), error.reason.c_str());
         return kExitFailed;
     }
     if (!environment.Connect()) return kExitNoKeyboard;

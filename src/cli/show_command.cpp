@@ -80,14 +80,14 @@ void PrintText(const nlohmann::json& document) {
         for (const auto& key : profile["keys"]) {
             std::printf("  %-14s %-10s %s\n", key["key"].get<std::string>().c_str(),
                         key["type"].get<std::string>().c_str(),
-                        key["value"].get<std::string>().c_str());
+                        EscapeControls(key["value"].get<std::string>()).c_str());
         }
     }
     for (const auto& macro : document["macros"]) {
-        std::printf("Macro %d \"%s\" (cycles %d, play mode %d), %zu steps\n",
-                    macro["id"].get<int>(), macro["name"].get<std::string>().c_str(),
-                    macro["cycles"].get<int>(), macro["playMode"].get<int>(),
-                    macro["steps"].size());
+        std::printf(
+            "Macro %d \"%s\" (cycles %d, play mode %d), %zu steps\n", macro["id"].get<int>(),
+            EscapeControls(macro["name"].get<std::string>()).c_str(), macro["cycles"].get<int>(),
+            macro["playMode"].get<int>(), macro["steps"].size());
         for (const auto& step : macro["steps"])
             std::printf("  %s\n", step.get<std::string>().c_str());
     }

@@ -30,14 +30,16 @@ LightingRead ReadLighting(DeviceLink& link) {
     return read;
 }
 
-void SendLightingWrites(DeviceLink& link, std::span<const SettingsBatch> batches) {
+bool SendLightingWrites(DeviceLink& link, std::span<const SettingsBatch> batches) {
+    bool allWritten = true;
     for (const SettingsBatch& batch : batches) {
-        // Results are ignored on purpose: a missed write shows at the next read of the records.
+        // The batch markers' results are not looked at: the writes between them decide.
         static_cast<void>(link.DevBeginBatch());
         for (const SettingsWrite& write : batch)
-            static_cast<void>(link.DevWriteSettings(write.bytes, write.address));
+            allWritten = link.DevWriteSettings(write.bytes, write.address) == kDevOk && allWritten;
         static_cast<void>(link.DevEndBatch());
     }
+    return allWritten;
 }
 
 }  // namespace tarnix

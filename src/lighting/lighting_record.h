@@ -52,8 +52,7 @@ struct LightingRead {
 // each profile's address, the first 42 kept).
 [[nodiscard]] LightingRead ReadLighting(DeviceLink& link);
 
-// Sends the batches. Results are not looked at: a write the keyboard misses shows at the next
-// read of the records.
-void SendLightingWrites(DeviceLink& link, std::span<const SettingsBatch> batches);
+// Sends every batch, whatever happened to the ones before; true when every write was taken.
+[[nodiscard]] bool SendLightingWrites(DeviceLink& link, std::span<const SettingsBatch> batches);
 
 }  // namespace tarnix

@@ -118,6 +118,31 @@ std::string SanitizeUtf8(std::string_view bytes) {
     return out;
 }
 
+std::string EscapeControls(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        char32_t codePoint = 0;
+        const std::size_t length = Utf8SequenceLength(bytes, pos, codePoint);
+        if (length == 0) {
+            AppendUtf8(out, kReplacement);
+            ++pos;
+            continue;
+        }
+        if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F)) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[codePoint >> 4];
+            out += kHex[codePoint & 0xF];
+        } else {
+            out.append(bytes.substr(pos, length));
+        }
+        pos += length;
+    }
+    return out;
+}
+
 std::string DecodeText(std::string_view bytes, TextEncoding encoding) {
     switch (encoding) {
         case TextEncoding::Utf8WithBom:

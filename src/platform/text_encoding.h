@@ -22,6 +22,11 @@ std::string EncodeText(std::string_view utf8, TextEncoding encoding);
 // Replaces every malformed UTF-8 sequence with U+FFFD.
 std::string SanitizeUtf8(std::string_view bytes);
 
+// Text from outside made safe to print on a terminal: control characters (C0, DEL, C1) are
+// written as \xNN, so a name cannot retitle, clear or otherwise command the user's terminal;
+// malformed sequences become U+FFFD.
+std::string EscapeControls(std::string_view bytes);
+
 // The first `maxCodePoints` code points of valid UTF-8 text.
 std::string_view Utf8Prefix(std::string_view utf8, std::size_t maxCodePoints);
 

@@ -139,7 +139,9 @@ TEST_F(TarnixctlE2e, ShowDecodesAnArchive) {
     config->Table()[512 + 30] = {AssignKey, 0, 48, 0, 0};
     config->Table()[512 + 31] = {AssignLaunch, 0, 0, 0, 0};
     config->texts[512 + 31] = {true, u"/usr/bin/app"};
-    config->macros.resize(1);
+    config->macros.resize(2);
+    config->macros[1].id = 5;
+    config->macros[1].SetName(u"\x1b]0;owned\x07\x1b[2J");  // retitles and clears a terminal
     config->macros[0].id = 4;
     config->macros[0].SetName(u"Combo");
     config->macros[0].actionCount = 1;
@@ -155,6 +157,9 @@ TEST_F(TarnixctlE2e, ShowDecodesAnArchive) {
     EXPECT_EQ(shown["profiles"][1]["keys"][1]["value"], "/usr/bin/app");
     EXPECT_EQ(shown["macros"][0]["name"], "Combo");
     EXPECT_EQ(shown["macros"][0]["steps"].size(), 1u);
+    const std::string text = Tarnixctl("show " + file).output;
+    EXPECT_NE(text.find("\"\\x1B]0;owned\\x07\\x1B[2J\""), std::string::npos) << text;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << "no control character reaches the terminal";
     EXPECT_EQ(Tarnixctl("show " + home_.File("missing.fwc")).exitCode, 1);
 }
 
@@ -345,6 +350,28 @@ TEST_F(TarnixctlE2e, LightingWritesExactlyTheChangedBytes) {
     EXPECT_EQ(shown["multicolor"], true);
     EXPECT_EQ(Tarnixctl("lighting --brightness 9").exitCode, 2);
     EXPECT_EQ(Tarnixctl("lighting --mode 19").exitCode, 2);
+}
+
+TEST_F(TarnixctlE2e, ALightingWriteThatDoesNotArriveFails) {
+    // Where the settings write falls among the command's requests (1 = the first).
+    sim_.ClearRequests();
+    ASSERT_EQ(Tarnixctl("lighting --brightness 5").exitCode, 0);
+    const std::vector<std::string> requests = sim_.Requests();
+    std::size_t write = 0;
+    for (std::size_t i = 0; i < requests.size() && write == 0; ++i) {
+        if (requests[i].substr(6, 2) == "06") write = i + 1;
+    }
+    ASSERT_NE(write, 0u);
+    for (const std::string fault : {"refuse 0xFF", "unplug"}) {
+        ASSERT_EQ(Tarnixctl("lighting --brightness 4").exitCode, 0);
+        sim_.Control("fault " + fault + " " + std::to_string(write));
+        const ToolRun run = Tarnixctl("lighting --brightness 5", true);
+        sim_.Control("fault clear");
+        sim_.Control("plug");
+        EXPECT_EQ(run.exitCode, 1) << fault;
+        EXPECT_NE(run.output.find("did not take the lighting change"), std::string::npos)
+            << fault << ": " << run.output;
+    }
 }
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -57,6 +57,21 @@ TEST(TextEncoding, SanitizeReplacesEveryMalformedSequence) {
         EXPECT_EQ(SanitizeUtf8(c.input), c.expected) << c.input;
 }
 
+TEST(TextEncoding, EscapeControlsLeavesNothingATerminalObeys) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"Mail \xC3\xA4", "Mail \xC3\xA4"},
+        {"\x1B]0;owned\x07\x1B[2J", "\\x1B]0;owned\\x07\\x1B[2J"},
+        {"a\nb\x7F", "a\\x0Ab\\x7F"},
+        {"\xC2\x9B"
+         "2J",
+         "\\x9B"
+         "2J"},  // the one-character CSI, U+009B
+        {"\xFF", "\xEF\xBF\xBD"},
+    };
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ(EscapeControls(input), expected) << input;
+}
+
 TEST(TextEncoding, PrefixCountsCodePointsNotBytes) {
     EXPECT_EQ(Utf8Prefix("\xC3\xA4\xC3\xB6\xC3\xBC", 2), "\xC3\xA4\xC3\xB6");
     EXPECT_EQ(Utf8Prefix("abc", 5), "abc");
