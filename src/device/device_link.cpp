@@ -40,17 +40,6 @@ std::uint16_t Low16(std::uint32_t address) {
     return static_cast<std::uint16_t>(address & 0xFFFF);
 }
 
-// A reply echoes its request's command, length and address. A report that does not is the
-// answer to another request: one that came after its own read had given up, or one the keyboard
-// sent in place of this one's. Taking it would hand this request another request's data or
-// status.
-bool Answers(std::span<const std::uint8_t> reply, const CommandReport& request) {
-    return reply.size() > ReportOffsets::kStatus &&
-           std::equal(request.begin() + ReportOffsets::kCommand,
-                      request.begin() + ReportOffsets::kStatus,
-                      reply.begin() + ReportOffsets::kCommand);
-}
-
 // Commands 2 and 12 let the keyboard settle before they are sent.
 void SettleBefore(std::uint8_t command) {
     if (command == kEndBatch || command == kPreparedCommand)
@@ -90,6 +79,13 @@ void DeviceLink::ReportLockProblem(const std::string& problem) {
                  problem.c_str());
 }
 
+// A report that does not answer the request by what the keyboard repeats (Answers) is the answer
+// to another request: one that came after its own read had given up, or one the keyboard sent in
+// place of this one's. Taking it would hand this request another request's data or status.
+// A keyboard that repeats nothing gives no way to tell: the first report after the request is
+// taken, so a late reply to an earlier request that arrives after DiscardWaitingReports ran is
+// taken for this one's. That is the price of such a keyboard; the command byte alone still tells
+// replies of different commands apart.
 bool DeviceLink::ReadReplyTo(const CommandReport& request, std::span<std::uint8_t> reply,
                              std::size_t& bytesRead) {
     const auto deadline =
@@ -99,10 +95,23 @@ bool DeviceLink::ReadReplyTo(const CommandReport& request, std::span<std::uint8_
             deadline - std::chrono::steady_clock::now());
         if (!transport_.Read(reply, bytesRead, std::max<int>(0, static_cast<int>(left.count()))))
             break;
-        if (Answers(reply.first(std::min(bytesRead, reply.size())), request)) return true;
+        const std::span<const std::uint8_t> got = reply.first(std::min(bytesRead, reply.size()));
+        const ReplyEcho echo = state_.replyEcho;
+        if (!Answers(got, request, echo)) continue;
+        if (echo == ReplyEcho::Unknown) LearnReplyEcho(request, got);
+        return true;
     }
     bytesRead = 0;
     return false;
+}
+
+// Learnt from a status read: its request carries a length, so its reply tells a keyboard that
+// repeats the whole header from one that repeats only the command. Every connection reads the
+// status block early (the monitor's probe; the arrival's reads, after the default key block);
+// until then a reply in any of the three shapes is taken.
+void DeviceLink::LearnReplyEcho(const CommandReport& request, std::span<const std::uint8_t> reply) {
+    if (request[ReportOffsets::kCommand] != kReadStatus) return;
+    state_.replyEcho = EchoShownBy(reply, request);
 }
 
 void DeviceLink::DiscardWaitingReports() {

@@ -40,8 +40,8 @@ class DeviceLink {
     DeviceState& StateWriter() { return state_; }
     const HidRoots& Roots() const { return roots_; }
 
-    // Sends one report (padded or cut to 64 bytes) and reads its reply, the report that echoes
-    // its command, length and address; 1, 0 or -1 only.
+    // Sends one report (padded or cut to 64 bytes) and reads its reply, the report that repeats
+    // what the keyboard repeats of a request (State().replyEcho); 1, 0 or -1 only.
     [[nodiscard]] DevResult DevTransact(std::span<const std::uint8_t> request,
                                         std::span<std::uint8_t> reply, std::size_t& bytesRead);
     // Sends one report and reads nothing: 1 when the write completed, else 0.
@@ -86,9 +86,11 @@ class DeviceLink {
                       std::span<std::uint8_t> readBuffer, std::span<const std::uint8_t> writeBuffer,
                       bool lengthIsKeyBlock);
     // Reads until a reply that answers `request` arrives or the read timeout has passed;
-    // reports that answer other requests are passed over.
+    // reports that answer other requests are passed over. While the keyboard's echo is not known
+    // the reply to a status read teaches it.
     bool ReadReplyTo(const CommandReport& request, std::span<std::uint8_t> reply,
                      std::size_t& bytesRead);
+    void LearnReplyEcho(const CommandReport& request, std::span<const std::uint8_t> reply);
     void DiscardWaitingReports();
     // Takes the lock that keeps other processes off the keyboard for one exchange; the caller
     // holds DeviceLock.
