@@ -31,8 +31,6 @@ enum Command : std::uint8_t {
 constexpr unsigned kProfileCount = 3;
 constexpr unsigned kKeyColorBytesPerProfile = 512;
 constexpr std::chrono::milliseconds kSettleDelay{10};
-// Another process holds the keyboard for at most one exchange (1000 + 300 ms).
-constexpr std::chrono::milliseconds kOtherProcessWait{2000};
 // Bounds the discarding of stale reports, so a keyboard that floods us cannot hold a caller.
 constexpr int kMaxDiscardedReports = 64;
 
@@ -66,7 +64,7 @@ bool DeviceLink::LockOutOtherProcesses() {
         processLockNode_ = transport_.Path();
         processLock_ = std::make_unique<InterprocessLock>(*file);
     }
-    if (processLock_->Acquire(kOtherProcessWait)) return true;
+    if (processLock_->Acquire(LockWait())) return true;
     if (!processLock_->Problem().empty()) ReportLockProblem(processLock_->Problem());
     return false;
 }
@@ -127,6 +125,8 @@ DevResult DeviceLink::DevTransact(std::span<const std::uint8_t> request,
     if (!state_.devicePresent) return kDevNoReply;
     CommandReport report{};
     std::copy_n(request.begin(), std::min(request.size(), report.size()), report.begin());
+    const OperationLock::Scope operation(operations_, LockWait());
+    if (!operation) return kDevWriteFailed;
     for (int attempt = 1; attempt <= timeouts_.attempts; ++attempt) {
         std::lock_guard lock(deviceLock_);
         if (!LockOutOtherProcesses()) return kDevWriteFailed;
@@ -134,11 +134,8 @@ DevResult DeviceLink::DevTransact(std::span<const std::uint8_t> request,
         // out; one that is still on its way is passed over by ReadReplyTo.
         DiscardWaitingReports();
         std::size_t written = 0;
-        const bool sent = transport_.Write(report, written, timeouts_.writeMs);
-        const bool answered = sent && ReadReplyTo(report, reply, bytesRead);
-        processLock_->Release();
-        if (!sent) return kDevWriteFailed;
-        if (answered) return kDevOk;
+        if (!transport_.Write(report, written, timeouts_.writeMs)) return kDevWriteFailed;
+        if (ReadReplyTo(report, reply, bytesRead)) return kDevOk;
     }
     return kDevNoReply;
 }
@@ -147,12 +144,12 @@ DevResult DeviceLink::DevSendOnly(std::span<const std::uint8_t> request) {
     if (!state_.devicePresent) return kDevNoReply;
     CommandReport report{};
     std::copy_n(request.begin(), std::min(request.size(), report.size()), report.begin());
+    const OperationLock::Scope operation(operations_, LockWait());
+    if (!operation) return kDevNoReply;
     std::lock_guard lock(deviceLock_);
     if (!LockOutOtherProcesses()) return kDevNoReply;
     std::size_t written = 0;
-    const bool sent = transport_.Write(report, written, timeouts_.writeMs);
-    processLock_->Release();
-    return sent ? kDevOk : kDevNoReply;
+    return transport_.Write(report, written, timeouts_.writeMs) ? kDevOk : kDevNoReply;
 }
 
 DevResult DeviceLink::Exchange(const CommandReport& request, CommandReport& reply) {
@@ -173,6 +170,12 @@ DevResult DeviceLink::Chunked(std::uint8_t command, Direction direction, std::ui
         return std::min<std::size_t>(lengthIsKeyBlock ? state_.keyBlockLength.load() : capacity,
                                      capacity);
     };
+    if (total() == 0) return kDevOk;
+    if (!state_.devicePresent) return kDevNoReply;
+    // The whole transfer is one operation: no other thread's or process's exchange comes
+    // between its chunks.
+    const OperationLock::Scope operation(operations_, LockWait());
+    if (!operation) return kDevWriteFailed;
     CommandReport reply{};
     for (std::size_t position = 0; position < total(); position += kCommandPayloadSize) {
         const std::size_t length = std::min(kCommandPayloadSize, total() - position);
@@ -192,14 +195,22 @@ DevResult DeviceLink::Chunked(std::uint8_t command, Direction direction, std::ui
     return kDevOk;
 }
 
+// From here to DevEndBatch the keyboard is this thread's: other threads and processes wait. A
+// caller that never ends its batch holds it until the batch has been idle for
+// LockBounds::batchIdleMs.
 DevResult DeviceLink::DevBeginBatch() {
+    if (!state_.devicePresent) return kDevNoReply;
+    if (!operations_.BeginBatch(LockWait(), std::chrono::milliseconds(lockBounds_.batchIdleMs)))
+        return kDevWriteFailed;
     CommandReport reply{};
     return Exchange(BuildRequest(kBeginBatch, 0, 0), reply);
 }
 
 DevResult DeviceLink::DevEndBatch() {
     CommandReport reply{};
-    return Exchange(BuildRequest(kEndBatch, 0, 0), reply);
+    const DevResult result = Exchange(BuildRequest(kEndBatch, 0, 0), reply);
+    operations_.EndBatch();
+    return result;
 }
 
 DevResult DeviceLink::DevSimpleCommand(std::uint8_t command) {
@@ -286,6 +297,8 @@ DevResult DeviceLink::DevEnterBootMode() {
     request[ReportOffsets::kCommand] = kEnterBootMode;
     request[ReportOffsets::kLength] = kEnterBootMode;
     if (!state_.devicePresent) return kDevNoReply;
+    const OperationLock::Scope operation(operations_, LockWait());
+    if (!operation) return kDevNoReply;
     std::lock_guard lock(deviceLock_);
     if (!LockOutOtherProcesses()) return kDevNoReply;
     DiscardWaitingReports();
@@ -297,7 +310,6 @@ DevResult DeviceLink::DevEnterBootMode() {
     CommandReport reply{};
     std::size_t bytesRead = 0;
     const bool answered = sent && ReadReplyTo(request, reply, bytesRead);
-    processLock_->Release();
     if (!sent) return kDevNoReply;
     return answered ? StatusOf(reply) : kDevOk;
 }
