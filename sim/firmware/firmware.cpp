@@ -70,6 +70,17 @@ Rgb Blend(Rgb from, Rgb to, unsigned step, unsigned steps) {
     return {mix(from.r, to.r), mix(from.g, to.g), mix(from.b, to.b)};
 }
 
+// The reply as it leaves the keyboard: the header fields it does not repeat are zero, and the
+// checksum covers what is sent.
+Report AsSent(Report reply, ReplyEcho echo) {
+    if (echo == ReplyEcho::kFull) return reply;
+    const std::size_t from =
+        echo == ReplyEcho::kCommand ? ReportField::kLength : ReportField::kCommand;
+    std::fill(reply.begin() + from, reply.begin() + ReportField::kStatus, 0);
+    SealReport(reply);
+    return reply;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> DefaultModes() {
@@ -108,6 +119,13 @@ std::string_view MemoryAreaName(MemoryArea area) {
             return "colors";
     }
     return "?";
+}
+
+std::optional<ReplyEcho> ReplyEchoByName(std::string_view name) {
+    if (name == "full") return ReplyEcho::kFull;
+    if (name == "command") return ReplyEcho::kCommand;
+    if (name == "none") return ReplyEcho::kNone;
+    return std::nullopt;
 }
 
 Report MakeReply(const Report& request, std::uint8_t status) {
@@ -335,7 +353,7 @@ Outcome Firmware::HandleRequest(const Report& request) {
         last_reply_ = reply;
     }
     if (reply && !drop) {
-        outcome.reply = reply;
+        outcome.reply = AsSent(*reply, config_.reply_echo);
         outcome.delay = latency_;
         if (late) {
             outcome.delay += *late;

@@ -22,6 +22,17 @@ namespace tarnix_sim {
 // Lighting modes the keyboard offers when nothing else is asked for: 1 to 18 and 20.
 std::vector<std::uint8_t> DefaultModes();
 
+// How much of its request's header (command, length, address) a reply repeats. The host is
+// free to ignore these fields of a reply, so a keyboard may leave them zero.
+enum class ReplyEcho {
+    kFull,     // command, length and address
+    kCommand,  // the command alone; length and address zero
+    kNone,     // command, length and address zero
+};
+
+// "full", "command", "none".
+std::optional<ReplyEcho> ReplyEchoByName(std::string_view name);
+
 struct FirmwareConfig {
     std::uint16_t product_id = 0x5000;
     std::uint16_t firmware_version = 0x0110;
@@ -29,6 +40,7 @@ struct FirmwareConfig {
     std::uint8_t macro_capacity_units = 64;            // units of 128 bytes
     std::vector<std::uint8_t> modes = DefaultModes();  // at most 32; never 0 or 0xFE
     std::chrono::milliseconds latency{1};              // from a request to its reply
+    ReplyEcho reply_echo = ReplyEcho::kFull;
 };
 
 enum class MemoryArea { kStatus, kLighting, kKeyBlocks, kMacro, kDefaultKeyBlock, kKeyColors };

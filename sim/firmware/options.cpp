@@ -35,7 +35,8 @@ std::optional<std::vector<std::uint8_t>> ParseModes(std::string_view list, std::
 std::string Usage() {
     return "usage: tarnix-sim DIR [--product 0x5000|0] [--firmware N] [--profile P]\n"
            "                  [--macro-capacity-units N] [--modes LIST] [--latency-ms N]\n"
-           "                  [--state FILE] [--unplugged] [--uhid]\n";
+           "                  [--reply-echo full|command|none] [--state FILE] [--unplugged]\n"
+           "                  [--uhid]\n";
 }
 
 std::optional<Options> ParseOptions(std::span<const std::string_view> args, std::string& error) {
@@ -108,6 +109,13 @@ std::optional<Options> ParseOptions(std::span<const std::string_view> args, std:
             const auto latency = number(60000);
             if (!latency) return std::nullopt;
             options.firmware.latency = std::chrono::milliseconds(*latency);
+        } else if (name == "--reply-echo") {
+            const auto echo = ReplyEchoByName(*value);
+            if (!echo) {
+                error = "--reply-echo: 'full', 'command' or 'none'";
+                return std::nullopt;
+            }
+            options.firmware.reply_echo = *echo;
         } else if (name == "--state") {
             if (value->empty()) {
                 error = "--state needs a file name";

@@ -1,7 +1,7 @@
 // The simulator's command line:
 //   tarnix-sim DIR [--product 0x5000|0] [--firmware N] [--profile P]
-//                  [--macro-capacity-units N] [--modes LIST] [--latency-ms N] [--state FILE]
-//                  [--unplugged] [--uhid]
+//                  [--macro-capacity-units N] [--modes LIST] [--latency-ms N]
+//                  [--reply-echo full|command|none] [--state FILE] [--unplugged] [--uhid]
 #pragma once
 
 #include <optional>

@@ -38,4 +38,33 @@ DevResult StatusOf(const CommandReport& reply) {
     }
 }
 
+ReplyEcho EchoShownBy(std::span<const std::uint8_t> reply, const CommandReport& request) {
+    if (reply.size() <= ReportOffsets::kStatus) return ReplyEcho::Unknown;
+    const auto header = [](std::span<const std::uint8_t> report) {
+        return std::array{report[ReportOffsets::kCommand], report[ReportOffsets::kLength],
+                          report[ReportOffsets::kAddress], report[ReportOffsets::kAddress + 1]};
+    };
+    const std::array<std::uint8_t, 4> asked = header(request);
+    const std::array<std::uint8_t, 4> told = header(reply);
+    if (told == asked) return ReplyEcho::Full;
+    if (told == std::array<std::uint8_t, 4>{asked[0], 0, 0, 0}) return ReplyEcho::Command;
+    if (told == std::array<std::uint8_t, 4>{}) return ReplyEcho::None;
+    return ReplyEcho::Unknown;
+}
+
+bool Answers(std::span<const std::uint8_t> reply, const CommandReport& request, ReplyEcho echo) {
+    if (reply.size() <= ReportOffsets::kStatus) return false;
+    switch (echo) {
+        case ReplyEcho::Full:
+            return EchoShownBy(reply, request) == ReplyEcho::Full;
+        case ReplyEcho::Command:
+            return reply[ReportOffsets::kCommand] == request[ReportOffsets::kCommand];
+        case ReplyEcho::None:
+            return true;
+        case ReplyEcho::Unknown:
+            return EchoShownBy(reply, request) != ReplyEcho::Unknown;
+    }
+    return false;
+}
+
 }  // namespace tarnix

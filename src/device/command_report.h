@@ -45,4 +45,24 @@ CommandReport BuildRequest(std::uint8_t command, std::uint8_t length, std::uint1
 // kDevOk, or the refusal the reply's status byte carries.
 DevResult StatusOf(const CommandReport& reply);
 
+// How much of its request a keyboard's reply repeats. The keyboard may leave the command, length
+// and address of a reply zero: a keyboard repeats all three, the command alone, or none of them.
+enum class ReplyEcho : std::uint8_t {
+    Unknown,  // not learnt yet on this connection
+    Full,     // command, length and address
+    Command,  // the command; length and address zero
+    None,     // command, length and address zero
+};
+
+// What `reply` repeats of `request`: Unknown when it has none of the three shapes, so it answers
+// another request. For a request whose length and address are zero Full and Command look alike:
+// only a request with a length tells them apart.
+ReplyEcho EchoShownBy(std::span<const std::uint8_t> reply, const CommandReport& request);
+
+// Whether `reply` can be the answer to `request` from a keyboard that repeats `echo`: Full
+// compares command, length and address, Command the command alone, None takes any reply; while
+// the echo is Unknown a reply in any of the three shapes is taken. A report too short to carry a
+// status is never a reply.
+bool Answers(std::span<const std::uint8_t> reply, const CommandReport& request, ReplyEcho echo);
+
 }  // namespace tarnix

@@ -31,24 +31,11 @@ enum Command : std::uint8_t {
 constexpr unsigned kProfileCount = 3;
 constexpr unsigned kKeyColorBytesPerProfile = 512;
 constexpr std::chrono::milliseconds kSettleDelay{10};
-// Another process holds the keyboard for at most one exchange (1000 + 300 ms).
-constexpr std::chrono::milliseconds kOtherProcessWait{2000};
 // Bounds the discarding of stale reports, so a keyboard that floods us cannot hold a caller.
 constexpr int kMaxDiscardedReports = 64;
 
 std::uint16_t Low16(std::uint32_t address) {
     return static_cast<std::uint16_t>(address & 0xFFFF);
-}
-
-// A reply echoes its request's command, length and address. A report that does not is the
-// answer to another request: one that came after its own read had given up, or one the keyboard
-// sent in place of this one's. Taking it would hand this request another request's data or
-// status.
-bool Answers(std::span<const std::uint8_t> reply, const CommandReport& request) {
-    return reply.size() > ReportOffsets::kStatus &&
-           std::equal(request.begin() + ReportOffsets::kCommand,
-                      request.begin() + ReportOffsets::kStatus,
-                      reply.begin() + ReportOffsets::kCommand);
 }
 
 // Commands 2 and 12 let the keyboard settle before they are sent.
@@ -77,7 +64,7 @@ bool DeviceLink::LockOutOtherProcesses() {
         processLockNode_ = transport_.Path();
         processLock_ = std::make_unique<InterprocessLock>(*file);
     }
-    if (processLock_->Acquire(kOtherProcessWait)) return true;
+    if (processLock_->Acquire(LockWait())) return true;
     if (!processLock_->Problem().empty()) ReportLockProblem(processLock_->Problem());
     return false;
 }
@@ -90,6 +77,13 @@ void DeviceLink::ReportLockProblem(const std::string& problem) {
                  problem.c_str());
 }
 
+// A report that does not answer the request by what the keyboard repeats (Answers) is the answer
+// to another request: one that came after its own read had given up, or one the keyboard sent in
+// place of this one's. Taking it would hand this request another request's data or status.
+// A keyboard that repeats nothing gives no way to tell: the first report after the request is
+// taken, so a late reply to an earlier request that arrives after DiscardWaitingReports ran is
+// taken for this one's. That is the price of such a keyboard; the command byte alone still tells
+// replies of different commands apart.
 bool DeviceLink::ReadReplyTo(const CommandReport& request, std::span<std::uint8_t> reply,
                              std::size_t& bytesRead) {
     const auto deadline =
@@ -99,10 +93,23 @@ bool DeviceLink::ReadReplyTo(const CommandReport& request, std::span<std::uint8_
             deadline - std::chrono::steady_clock::now());
         if (!transport_.Read(reply, bytesRead, std::max<int>(0, static_cast<int>(left.count()))))
             break;
-        if (Answers(reply.first(std::min(bytesRead, reply.size())), request)) return true;
+        const std::span<const std::uint8_t> got = reply.first(std::min(bytesRead, reply.size()));
+        const ReplyEcho echo = state_.replyEcho;
+        if (!Answers(got, request, echo)) continue;
+        if (echo == ReplyEcho::Unknown) LearnReplyEcho(request, got);
+        return true;
     }
     bytesRead = 0;
     return false;
+}
+
+// Learnt from a status read: its request carries a length, so its reply tells a keyboard that
+// repeats the whole header from one that repeats only the command. Every connection reads the
+// status block early (the monitor's probe; the arrival's reads, after the default key block);
+// until then a reply in any of the three shapes is taken.
+void DeviceLink::LearnReplyEcho(const CommandReport& request, std::span<const std::uint8_t> reply) {
+    if (request[ReportOffsets::kCommand] != kReadStatus) return;
+    state_.replyEcho = EchoShownBy(reply, request);
 }
 
 void DeviceLink::DiscardWaitingReports() {
@@ -118,6 +125,8 @@ DevResult DeviceLink::DevTransact(std::span<const std::uint8_t> request,
     if (!state_.devicePresent) return kDevNoReply;
     CommandReport report{};
     std::copy_n(request.begin(), std::min(request.size(), report.size()), report.begin());
+    const OperationLock::Scope operation(operations_, LockWait());
+    if (!operation) return kDevWriteFailed;
     for (int attempt = 1; attempt <= timeouts_.attempts; ++attempt) {
         std::lock_guard lock(deviceLock_);
         if (!LockOutOtherProcesses()) return kDevWriteFailed;
@@ -125,11 +134,8 @@ DevResult DeviceLink::DevTransact(std::span<const std::uint8_t> request,
         // out; one that is still on its way is passed over by ReadReplyTo.
         DiscardWaitingReports();
         std::size_t written = 0;
-        const bool sent = transport_.Write(report, written, timeouts_.writeMs);
-        const bool answered = sent && ReadReplyTo(report, reply, bytesRead);
-        processLock_->Release();
-        if (!sent) return kDevWriteFailed;
-        if (answered) return kDevOk;
+        if (!transport_.Write(report, written, timeouts_.writeMs)) return kDevWriteFailed;
+        if (ReadReplyTo(report, reply, bytesRead)) return kDevOk;
     }
     return kDevNoReply;
 }
@@ -138,12 +144,12 @@ DevResult DeviceLink::DevSendOnly(std::span<const std::uint8_t> request) {
     if (!state_.devicePresent) return kDevNoReply;
     CommandReport report{};
     std::copy_n(request.begin(), std::min(request.size(), report.size()), report.begin());
+    const OperationLock::Scope operation(operations_, LockWait());
+    if (!operation) return kDevNoReply;
     std::lock_guard lock(deviceLock_);
     if (!LockOutOtherProcesses()) return kDevNoReply;
     std::size_t written = 0;
-    const bool sent = transport_.Write(report, written, timeouts_.writeMs);
-    processLock_->Release();
-    return sent ? kDevOk : kDevNoReply;
+    return transport_.Write(report, written, timeouts_.writeMs) ? kDevOk : kDevNoReply;
 }
 
 DevResult DeviceLink::Exchange(const CommandReport& request, CommandReport& reply) {
@@ -164,6 +170,12 @@ DevResult DeviceLink::Chunked(std::uint8_t command, Direction direction, std::ui
         return std::min<std::size_t>(lengthIsKeyBlock ? state_.keyBlockLength.load() : capacity,
                                      capacity);
     };
+    if (total() == 0) return kDevOk;
+    if (!state_.devicePresent) return kDevNoReply;
+    // The whole transfer is one operation: no other thread's or process's exchange comes
+    // between its chunks.
+    const OperationLock::Scope operation(operations_, LockWait());
+    if (!operation) return kDevWriteFailed;
     CommandReport reply{};
     for (std::size_t position = 0; position < total(); position += kCommandPayloadSize) {
         const std::size_t length = std::min(kCommandPayloadSize, total() - position);
@@ -183,14 +195,22 @@ DevResult DeviceLink::Chunked(std::uint8_t command, Direction direction, std::ui
     return kDevOk;
 }
 
+// From here to DevEndBatch the keyboard is this thread's: other threads and processes wait. A
+// caller that never ends its batch holds it until the batch has been idle for
+// LockBounds::batchIdleMs.
 DevResult DeviceLink::DevBeginBatch() {
+    if (!state_.devicePresent) return kDevNoReply;
+    if (!operations_.BeginBatch(LockWait(), std::chrono::milliseconds(lockBounds_.batchIdleMs)))
+        return kDevWriteFailed;
     CommandReport reply{};
     return Exchange(BuildRequest(kBeginBatch, 0, 0), reply);
 }
 
 DevResult DeviceLink::DevEndBatch() {
     CommandReport reply{};
-    return Exchange(BuildRequest(kEndBatch, 0, 0), reply);
+    const DevResult result = Exchange(BuildRequest(kEndBatch, 0, 0), reply);
+    operations_.EndBatch();
+    return result;
 }
 
 DevResult DeviceLink::DevSimpleCommand(std::uint8_t command) {
@@ -277,6 +297,8 @@ DevResult DeviceLink::DevEnterBootMode() {
     request[ReportOffsets::kCommand] = kEnterBootMode;
     request[ReportOffsets::kLength] = kEnterBootMode;
     if (!state_.devicePresent) return kDevNoReply;
+    const OperationLock::Scope operation(operations_, LockWait());
+    if (!operation) return kDevNoReply;
     std::lock_guard lock(deviceLock_);
     if (!LockOutOtherProcesses()) return kDevNoReply;
     DiscardWaitingReports();
@@ -288,7 +310,6 @@ DevResult DeviceLink::DevEnterBootMode() {
     CommandReport reply{};
     std::size_t bytesRead = 0;
     const bool answered = sent && ReadReplyTo(request, reply, bytesRead);
-    processLock_->Release();
     if (!sent) return kDevNoReply;
     return answered ? StatusOf(reply) : kDevOk;
 }

@@ -1,8 +1,10 @@
 // The link to the keyboard's command interface: the open interface (CommandDevice, or another
 // CommandTransport that every exchange goes through instead), the lock that serialises every
 // exchange on it (DeviceLock), what is known about the keyboard (DeviceState), and one
-// operation per command. Every operation returns a DevResult and may be called from any thread;
-// batches and chunked transfers hold the lock only per exchange.
+// operation per command. Every operation returns a DevResult and may be called from any thread.
+// A chunked transfer, and a batch from DevBeginBatch to DevEndBatch, keep the keyboard to their
+// thread and keep other processes off it from start to end, so nothing comes between their
+// exchanges; a batch must end on the thread that began it.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +18,7 @@
 #include "device/command_transport.h"
 #include "device/device_state.h"
 #include "device/hid_device.h"
+#include "device/operation_lock.h"
 #include "platform/interprocess_lock.h"
 
 namespace tarnix {
@@ -24,6 +27,14 @@ struct ExchangeTimeouts {
     int writeMs = 1000;
     int readMs = 300;
     int attempts = 4;
+};
+
+struct LockBounds {
+    // How long an operation waits for another thread's or process's operation to end before it
+    // fails as a write that did not complete (another may hold the keyboard for a whole batch).
+    int waitMs = 10000;
+    // A batch that has sent nothing for this long lapses: its caller went away without ending it.
+    int batchIdleMs = 2000;
 };
 
 class DeviceLink {
@@ -40,8 +51,8 @@ class DeviceLink {
     DeviceState& StateWriter() { return state_; }
     const HidRoots& Roots() const { return roots_; }
 
-    // Sends one report (padded or cut to 64 bytes) and reads its reply, the report that echoes
-    // its command, length and address; 1, 0 or -1 only.
+    // Sends one report (padded or cut to 64 bytes) and reads its reply, the report that repeats
+    // what the keyboard repeats of a request (State().replyEcho); 1, 0 or -1 only.
     [[nodiscard]] DevResult DevTransact(std::span<const std::uint8_t> request,
                                         std::span<std::uint8_t> reply, std::size_t& bytesRead);
     // Sends one report and reads nothing: 1 when the write completed, else 0.
@@ -78,6 +89,8 @@ class DeviceLink {
 
     // Shorter timeouts for tests that exercise many timeouts.
     void SetTimeouts(ExchangeTimeouts timeouts) { timeouts_ = timeouts; }
+    // Set before the link is used from more than one thread.
+    void SetLockBounds(LockBounds bounds) { lockBounds_ = bounds; }
 
   private:
     enum class Direction { Read, Write };
@@ -86,16 +99,22 @@ class DeviceLink {
                       std::span<std::uint8_t> readBuffer, std::span<const std::uint8_t> writeBuffer,
                       bool lengthIsKeyBlock);
     // Reads until a reply that answers `request` arrives or the read timeout has passed;
-    // reports that answer other requests are passed over.
+    // reports that answer other requests are passed over. While the keyboard's echo is not known
+    // the reply to a status read teaches it.
     bool ReadReplyTo(const CommandReport& request, std::span<std::uint8_t> reply,
                      std::size_t& bytesRead);
+    void LearnReplyEcho(const CommandReport& request, std::span<const std::uint8_t> reply);
     void DiscardWaitingReports();
-    // Takes the lock that keeps other processes off the keyboard for one exchange; the caller
-    // holds DeviceLock.
+    // Takes the lock that keeps other processes off the keyboard, unless it is held already; the
+    // caller holds DeviceLock inside an operation (operations_), and the lock is let go when the
+    // keyboard becomes free of operations.
     // False also when the lock cannot be had at all (no private runtime folder, a lock file that
     // cannot be opened); that is said on standard error, once per cause.
     bool LockOutOtherProcesses();
     void ReportLockProblem(const std::string& problem);
+    std::chrono::milliseconds LockWait() const {
+        return std::chrono::milliseconds(lockBounds_.waitMs);
+    }
 
     HidRoots roots_;
     HidDevice commandDevice_;
@@ -103,9 +122,14 @@ class DeviceLink {
     std::mutex deviceLock_;
     DeviceState state_;
     ExchangeTimeouts timeouts_;
+    LockBounds lockBounds_;
     std::unique_ptr<InterprocessLock> processLock_;
     std::string processLockNode_;
     std::string reportedLockProblem_;
+    // Declared last: its watchdog lets go of processLock_, so it ends first.
+    OperationLock operations_{[this] {
+        if (processLock_) processLock_->Release();
+    }};
 };
 
 }  // namespace tarnix

@@ -1,5 +1,6 @@
 // What the program knows about the keyboard: written by the connection monitor and the arrival
-// reads (and the link's cache of the active profile), read by every other thread.
+// reads (and the link's cache of the active profile and of the keyboard's reply echo), read by
+// every other thread.
 #pragma once
 
 #include <array>
@@ -7,6 +8,8 @@
 #include <cstdint>
 #include <mutex>
 #include <span>
+
+#include "device/command_report.h"
 
 namespace tarnix {
 
@@ -56,6 +59,9 @@ class DeviceState {
     std::atomic<unsigned> macroCapacity{0};
     std::atomic<unsigned> keyCount{126};
     std::atomic<unsigned> keyBlockLength{378};
+    // What the keyboard's replies repeat of their requests: Unknown at each arrival, learnt by
+    // the link from the connection's first status read.
+    std::atomic<ReplyEcho> replyEcho{ReplyEcho::Unknown};
 
     DeviceSnapshot Snapshot() const;
     KeyBlock DefaultKeyBlock() const;

@@ -29,6 +29,7 @@ bool HidKeyboardFinder::Wake(DeviceLink& link) {
         std::unique_lock lock(link.DeviceLock());
         if (!OpenKeyboardInterface(device, *path, KeyboardInterface::Command)) continue;
         lock.unlock();
+        link.StateWriter().replyEcho = ReplyEcho::Unknown;
         link.StateWriter().devicePresent = true;
         StatusBlock status{};
         static_cast<void>(link.DevReadStatus(status));

@@ -9,6 +9,8 @@ void RecordArrivedKeyboard(DeviceState& state, std::uint16_t productId) {
     state.keyCount = variant.keyCount;
     state.keyBlockLength = variant.keyBlockLength;
     state.productId = productId;
+    // Another keyboard may repeat less of its requests than the last one: learnt afresh.
+    state.replyEcho = ReplyEcho::Unknown;
     state.devicePresent = true;
 }
 

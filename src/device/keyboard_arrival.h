@@ -13,7 +13,7 @@
 namespace tarnix {
 
 // Records that the keyboard with `productId` is present, with its variant's key count and
-// key-block length.
+// key-block length; what its replies repeat is not known yet.
 void RecordArrivedKeyboard(DeviceState& state, std::uint16_t productId);
 
 // Opens the command interface at `path` and records the keyboard's variant and presence in the

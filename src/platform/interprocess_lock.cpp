@@ -33,6 +33,7 @@ InterprocessLock::~InterprocessLock() {
 }
 
 bool InterprocessLock::Acquire(std::chrono::milliseconds timeout) {
+    if (held_) return true;
     if (fd_ < 0) {
         fd_ = ::open(lockFile_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd_ < 0) {

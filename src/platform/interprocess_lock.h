@@ -1,5 +1,5 @@
 // An advisory lock shared by the processes of one user (flock on a file in the user's runtime
-// folder), so that the program and tarnixctl never interleave their exchanges with the keyboard.
+// folder), so that the program and tarnixctl never interleave their operations on the keyboard.
 #pragma once
 
 #include <chrono>
@@ -20,8 +20,9 @@ class InterprocessLock {
     InterprocessLock(const InterprocessLock&) = delete;
     InterprocessLock& operator=(const InterprocessLock&) = delete;
 
-    // Waits up to `timeout` for the lock; false when another process kept it that long or the
-    // lock file cannot be opened (Problem() then says why).
+    // Waits up to `timeout` for the lock (true at once when this object holds it already); false
+    // when another process kept it that long or the lock file cannot be opened (Problem() then
+    // says why).
     [[nodiscard]] bool Acquire(std::chrono::milliseconds timeout);
     void Release();
     // Why the lock cannot be had at all (the file cannot be opened); empty otherwise.

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <latch>
+#include <thread>
 
 #include "device/device_link.h"
 #include "device/interface_match.h"
@@ -30,17 +34,54 @@ class DeviceLinkE2e : public ::testing::Test {
         : sim_(options), link_(sim_.Roots()) {}
     void SetUp() override {
         TARNIX_REQUIRE_SIMULATOR(sim_);
-        ASSERT_TRUE(OpenKeyboardInterface(link_.CommandDevice(), sim_.CommandNode(),
-                                          KeyboardInterface::Command));
-        const KeyboardVariant variant = VariantOf(link_.CommandDevice().Attributes().productId);
-        link_.StateWriter().keyCount = variant.keyCount;
-        link_.StateWriter().keyBlockLength = variant.keyBlockLength;
-        link_.StateWriter().devicePresent = true;
+        ASSERT_TRUE(Connect(link_));
         sim_.ClearRequests();
+    }
+    // Opens the keyboard's command interface on `device`, which `link` exchanges through, and
+    // records the keyboard as present.
+    bool Connect(DeviceLink& link, HidDevice& device) {
+        if (!OpenKeyboardInterface(device, sim_.CommandNode(), KeyboardInterface::Command))
+            return false;
+        const KeyboardVariant variant = VariantOf(device.Attributes().productId);
+        link.StateWriter().keyCount = variant.keyCount;
+        link.StateWriter().keyBlockLength = variant.keyBlockLength;
+        link.StateWriter().devicePresent = true;
+        return true;
+    }
+    bool Connect(DeviceLink& link) { return Connect(link, link.CommandDevice()); }
+    // The requests `operation` sends when it runs alone.
+    std::vector<std::string> RequestsOf(const std::function<void()>& operation) {
+        sim_.ClearRequests();
+        operation();
+        std::vector<std::string> requests = sim_.Requests();
+        sim_.ClearRequests();
+        return requests;
     }
     SimulatorProcess sim_;
     DeviceLink link_;
 };
+
+// Whether `log` is a sequence of whole copies of `first` and `second`, in any order.
+::testing::AssertionResult WholeOperations(const std::vector<std::string>& log,
+                                           const std::vector<std::string>& first,
+                                           const std::vector<std::string>& second) {
+    const auto startsAt = [&](std::size_t at, const std::vector<std::string>& operation) {
+        return at + operation.size() <= log.size() &&
+               std::equal(operation.begin(), operation.end(), log.begin() + at);
+    };
+    for (std::size_t at = 0; at < log.size();) {
+        if (startsAt(at, first)) {
+            at += first.size();
+        } else if (startsAt(at, second)) {
+            at += second.size();
+        } else {
+            return ::testing::AssertionFailure()
+                   << "request " << at << " of " << log.size() << " (" << log[at].substr(0, 16)
+                   << "...) begins no whole operation";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
 
 TEST_F(DeviceLinkE2e, NothingIsSentWithoutAKeyboard) {
     link_.StateWriter().devicePresent = false;
@@ -181,6 +222,146 @@ TEST_F(DeviceLinkE2e, BootModeRequestCarriesNoChecksumAndTheKeyboardLeaves) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0], "040000eeee" + std::string(59 * 2, '0'));
     EXPECT_TRUE(testing::WaitUntil([&] { return !std::filesystem::exists(sim_.CommandNode()); }));
+}
+
+// The command interface of a process on a busy machine: it loses the processor for a moment at
+// the start of every exchange, where the link asks for the node's name to name its lock. Another
+// process that tries then finds the keyboard free, unless the link holds it across the whole
+// operation.
+class PausingTransport final : public CommandTransport {
+  public:
+    explicit PausingTransport(HidDevice& device) : device_(device) {}
+    bool Read(std::span<std::uint8_t> buffer, std::size_t& bytesRead,
+              std::optional<int> timeoutMs) override {
+        return device_.Read(buffer, bytesRead, timeoutMs);
+    }
+    bool Write(std::span<const std::uint8_t> report, std::size_t& bytesWritten,
+               std::optional<int> timeoutMs) override {
+        return device_.Write(report, bytesWritten, timeoutMs);
+    }
+    const std::string& Path() const override {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        return device_.Path();
+    }
+
+  private:
+    HidDevice& device_;
+};
+
+// One operation runs five times while another runs over and over beside it: the keyboard
+// receives each operation's requests together, never mixed with the other's. Two links stand for
+// two processes (each opens its own lock file in one runtime folder); the one beside does not
+// wait for the keyboard but tries again at once, so it takes the keyboard at any moment it is
+// free, between two chunks or two exchanges of a batch too if they let it go. One link used from
+// two threads stands for the program's device thread and its connection monitor.
+TEST_F(DeviceLinkE2e, OperationsReachTheKeyboardWholeWhateverRunsBeside) {
+    testing::TempFolder runtime;
+    testing::ScopedEnv env;
+    env.Set("XDG_RUNTIME_DIR", runtime.Folder());
+    HidDevice slowDevice(sim_.Roots());
+    PausingTransport pausing(slowDevice);
+    DeviceLink slow(pausing);
+    ASSERT_TRUE(Connect(slow, slowDevice));
+    DeviceLink other(sim_.Roots());
+    ASSERT_TRUE(Connect(other));
+    other.SetLockBounds({.waitMs = 0});
+
+    // Each returns whether the operation went through.
+    const auto chunked = [](DeviceLink& link, std::uint8_t marker) {
+        return [&link, marker] {
+            const std::vector<std::uint8_t> image(20 * kCommandPayloadSize, marker);
+            return link.DevWriteMacroImage(image) == kDevOk;
+        };
+    };
+    const auto batch = [](DeviceLink& link, std::uint8_t marker) {
+        return [&link, marker] {
+            // A batch that cannot begin sends nothing more here; left open, it lapses.
+            if (link.DevBeginBatch() != kDevOk) return false;
+            const std::vector<std::uint8_t> colours(54, marker);
+            bool written = true;
+            for (unsigned key = 0; key < 126; key += 18)
+                written = link.DevWriteKeyColors(colours, key, 0) == kDevOk && written;
+            return link.DevEndBatch() == kDevOk && written;
+        };
+    };
+    const auto statusRead = [](DeviceLink& link) {
+        return [&link] {
+            StatusBlock status{};
+            return link.DevReadStatus(status) == kDevOk;
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> first;
+        std::function<bool()> beside;
+    };
+    const Case cases[] = {
+        {"chunked transfers of two processes", chunked(slow, 0xA1), chunked(other, 0xB2)},
+        {"batches of two processes", batch(slow, 0xA1), batch(other, 0xB2)},
+        {"a batch and status reads of another thread", batch(link_, 0xA1), statusRead(link_)},
+    };
+    constexpr std::size_t kRounds = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> first = RequestsOf([&] { ASSERT_TRUE(c.first()); });
+        const std::vector<std::string> beside = RequestsOf([&] { ASSERT_TRUE(c.beside()); });
+        ASSERT_FALSE(first.empty());
+        ASSERT_FALSE(beside.empty());
+        std::latch start(2);
+        std::atomic<bool> firstDone = false;
+        std::size_t besideDone = 0;
+        std::thread firstThread([&] {
+            start.arrive_and_wait();
+            for (std::size_t round = 0; round < kRounds; ++round)
+                EXPECT_TRUE(c.first());
+            firstDone = true;
+        });
+        std::thread besideThread([&] {
+            start.arrive_and_wait();
+            // Tries again at once after a failure; after a success it leaves the first
+            // operation a moment, which would wait for the keyboard in vain otherwise.
+            while (!firstDone) {
+                if (!c.beside()) continue;
+                ++besideDone;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        firstThread.join();
+        besideThread.join();
+        const std::size_t sent = kRounds * first.size() + besideDone * beside.size();
+        ASSERT_TRUE(testing::WaitUntil([&] { return sim_.Requests().size() >= sent; }));
+        EXPECT_TRUE(WholeOperations(sim_.Requests(), first, beside));
+        sim_.ClearRequests();
+    }
+}
+
+// A batch whose caller never ends it keeps the keyboard only until it has been idle for the
+// bound. Until then another process's operation fails after its own wait, as a write that did
+// not complete, and sends nothing; another thread waits for the lapse and then goes ahead.
+TEST_F(DeviceLinkE2e, ABatchNeverEndedLapses) {
+    testing::TempFolder runtime;
+    testing::ScopedEnv env;
+    env.Set("XDG_RUNTIME_DIR", runtime.Folder());
+    DeviceLink other(sim_.Roots());
+    ASSERT_TRUE(Connect(other));
+    link_.SetLockBounds({.waitMs = 5000, .batchIdleMs = 400});
+    other.SetLockBounds({.waitMs = 100, .batchIdleMs = 400});
+
+    ASSERT_EQ(link_.DevBeginBatch(), kDevOk);
+    sim_.ClearRequests();
+    StatusBlock status{};
+    EXPECT_EQ(other.DevReadStatus(status), kDevWriteFailed);
+    EXPECT_TRUE(sim_.Requests().empty());
+
+    const auto asked = std::chrono::steady_clock::now();
+    std::thread([&] { EXPECT_EQ(link_.DevReadStatus(status), kDevOk); }).join();
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - asked);
+    EXPECT_GE(waited.count(), 100) << "the batch still held the keyboard";
+    EXPECT_LT(waited.count(), 3000);
+    EXPECT_EQ(sim_.Requests().size(), 1u);
+
+    EXPECT_EQ(other.DevReadStatus(status), kDevOk) << "the keyboard is free again";
 }
 
 class CompactKeyboardE2e : public DeviceLinkE2e {

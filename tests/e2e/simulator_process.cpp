@@ -57,6 +57,16 @@ bool UhidWanted() {
     return transport != nullptr && std::string_view(transport) == "uhid";
 }
 
+// The --reply-echo the environment asks for, when the test has not chosen one.
+void AddReplyEcho(std::vector<std::string>& arguments) {
+    const char* echo = std::getenv("TARNIX_SIM_REPLY_ECHO");
+    if (echo == nullptr || *echo == '\0') return;
+    for (const std::string& argument : arguments)
+        if (argument.starts_with("--reply-echo")) return;
+    arguments.push_back("--reply-echo");
+    arguments.push_back(echo);
+}
+
 std::string ReadText(const std::filesystem::path& path) {
     std::ifstream in(path);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -89,6 +99,7 @@ SimulatorProcess::SimulatorProcess(const std::vector<std::string>& options) : uh
     std::vector<std::string> arguments = {TARNIX_SIM_PATH, folder_};
     arguments.insert(arguments.end(), options.begin(), options.end());
     if (uhid_) arguments.push_back("--uhid");
+    AddReplyEcho(arguments);
     pid_ = ::fork();
     if (pid_ == 0) {
         ::dup2(toChild[0], STDIN_FILENO);

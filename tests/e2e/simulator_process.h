@@ -4,6 +4,10 @@
 // With TARNIX_SIM_TRANSPORT=uhid in the environment the simulator serves the keyboard through
 // the kernel's /dev/uhid, and the tests meet the real kernel's hidraw nodes under /sys and /dev
 // (the kernel test runs them so, in a virtual machine).
+//
+// With TARNIX_SIM_REPLY_ECHO=command or none the simulator is started with that --reply-echo
+// (unless the test asks for one itself): the same tests then meet a keyboard whose replies repeat
+// less of their requests.
 #pragma once
 
 #include <sys/types.h>

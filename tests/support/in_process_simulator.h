@@ -14,7 +14,8 @@ namespace tarnix::testing {
 
 class InProcessSimulator {
   public:
-    // tarnix-sim's options ("--unplugged", "--firmware N", "--profile P", ...); without a folder.
+    // tarnix-sim's options ("--unplugged", "--firmware N", "--reply-echo none", ...); without a
+    // folder.
     explicit InProcessSimulator(const std::vector<std::string>& options = {});
 
     // False when the options were not understood (the keyboard then has factory settings).

@@ -54,6 +54,49 @@ TEST(SimFirmware, ReplyEchoesHeaderAndCarriesItsOwnChecksum) {
     EXPECT_EQ(ReadLe16(reply, ReportField::kChecksum), ReportChecksum(reply));
 }
 
+// A keyboard that repeats less of its request leaves those header bytes zero; the status, the
+// payload and a checksum over what is sent are the same, refusals and stale replies included.
+TEST(SimFirmware, ReplyEchoLeavesTheFieldsItDoesNotRepeatZero) {
+    struct Case {
+        ReplyEcho echo;
+        std::uint8_t command, length;
+        std::uint16_t address;
+    };
+    const Case cases[] = {
+        {ReplyEcho::kFull, 5, 42, 42},
+        {ReplyEcho::kCommand, 5, 0, 0},
+        {ReplyEcho::kNone, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.echo));
+        FirmwareConfig config;
+        config.reply_echo = c.echo;
+        Firmware firmware(config);
+        Firmware full{FirmwareConfig{}};
+        const Report request = Request(5, 42, 42);
+        const Report reply = Answer(firmware, request);
+        EXPECT_EQ(reply[ReportField::kReportId], kCommandReportId);
+        EXPECT_EQ(reply[ReportField::kCommand], c.command);
+        EXPECT_EQ(reply[ReportField::kLength], c.length);
+        EXPECT_EQ(ReadLe16(reply, ReportField::kAddress), c.address);
+        EXPECT_EQ(reply[ReportField::kStatus], kStatusAccepted);
+        EXPECT_EQ(Payload(reply, kMaxPayload), Payload(Answer(full, request), kMaxPayload));
+        EXPECT_EQ(ReadLe16(reply, ReportField::kChecksum), ReportChecksum(reply));
+
+        firmware.RefuseRequest(1, kStatusRefused);
+        const Report refused = Answer(firmware, Request(6, 1, 0, {7}));
+        EXPECT_EQ(refused[ReportField::kCommand], c.command == 0 ? 0 : 6);
+        EXPECT_EQ(refused[ReportField::kLength], c.length == 0 ? 0 : 1);
+        EXPECT_EQ(refused[ReportField::kStatus], kStatusRefused);
+        EXPECT_EQ(ReadLe16(refused, ReportField::kChecksum), ReportChecksum(refused));
+
+        firmware.AnswerWithStaleReply(1);
+        const Report stale = Answer(firmware, Request(3, 44, 0));
+        EXPECT_EQ(stale[ReportField::kCommand], c.command == 0 ? 0 : 6) << "the refusal again";
+        EXPECT_EQ(stale[ReportField::kLength], c.length == 0 ? 0 : 1);
+    }
+}
+
 TEST(SimFirmware, StatusBlockHoldsIdentityProfileCapacityAndModes) {
     FirmwareConfig config;
     config.firmware_version = 0x0123;

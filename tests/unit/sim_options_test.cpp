@@ -27,6 +27,7 @@ TEST(SimOptions, Defaults) {
     EXPECT_EQ(options->firmware.macro_capacity_units, 64);
     EXPECT_EQ(options->firmware.modes, DefaultModes());
     EXPECT_EQ(options->firmware.latency, std::chrono::milliseconds(1));
+    EXPECT_EQ(options->firmware.reply_echo, ReplyEcho::kFull);
     EXPECT_TRUE(options->state_file.empty());
     EXPECT_FALSE(options->start_unplugged);
     EXPECT_FALSE(options->uhid);
@@ -35,8 +36,8 @@ TEST(SimOptions, Defaults) {
 TEST(SimOptions, EveryOption) {
     const auto options =
         Parse({"--product", "0", "--firmware", "0x0105", "--profile=2", "--macro-capacity-units",
-               "255", "--modes", "1,20,0x11", "--latency-ms", "0", "--state", "/tmp/s.state",
-               "--unplugged", "--uhid", "dir"});
+               "255", "--modes", "1,20,0x11", "--latency-ms", "0", "--reply-echo", "command",
+               "--state", "/tmp/s.state", "--unplugged", "--uhid", "dir"});
     ASSERT_TRUE(options);
     EXPECT_EQ(options->dir, "dir");
     EXPECT_EQ(options->firmware.product_id, 0);
@@ -46,6 +47,7 @@ TEST(SimOptions, EveryOption) {
     EXPECT_EQ(options->firmware.macro_capacity_units, 255);
     EXPECT_EQ(options->firmware.modes, (std::vector<std::uint8_t>{1, 20, 0x11}));
     EXPECT_EQ(options->firmware.latency, std::chrono::milliseconds(0));
+    EXPECT_EQ(options->firmware.reply_echo, ReplyEcho::kCommand);
     EXPECT_EQ(options->state_file, "/tmp/s.state");
     EXPECT_TRUE(options->start_unplugged);
     EXPECT_TRUE(options->uhid);
@@ -68,6 +70,8 @@ TEST(SimOptions, MistakesAreExplained) {
          "33"},
         {"dir", "--latency-ms", "fast"},
         {"dir", "--latency-ms", "-1"},
+        {"dir", "--reply-echo", "partial"},
+        {"dir", "--reply-echo"},
         {"dir", "--state="},
         {"dir", "--colour", "red"},
     };
