@@ -117,6 +117,9 @@ int main(int argc, char** argv) {
                 case InstanceRequestKind::Command:
                     window.HandleCommand(request.command);
                     break;
+                case InstanceRequestKind::KeyboardChanged:
+                    window.KeyboardChangedElsewhere();
+                    break;
             }
         }
     });

@@ -55,6 +55,8 @@ CTarnixDlg::CTarnixDlg(MainWindowServices services)
                *this,
                {[this](bool pending) {
                     if (CPngButton* apply = Button(control::kApply)) apply->setEnabled(pending);
+                    // With nothing pending there is nothing to write over another's change.
+                    if (!pending) changedElsewhere_ = false;
                 },
                 [this](bool read) { Loaded(read); }}) {
     const DialogServices dialogs{this, services_.paths, services_.language, session_};
@@ -444,7 +446,36 @@ void CTarnixDlg::KeyboardSwitchedProfile() {
     });
 }
 
+void CTarnixDlg::KeyboardChangedElsewhere() {
+    if (!session_.Device().present) return;  // it is read anew when it comes back
+    if (session_.Writing()) {
+        // Decided once the write has ended: it may leave changes pending or not.
+        session_.AfterQueuedJobs([this] { KeyboardChangedElsewhere(); });
+        return;
+    }
+    if (!session_.PendingChanges()) {
+        session_.Load([this] { lightingPage_->ReloadLighting(); });
+        return;
+    }
+    // The lighting and the active profile are written at once, never pending: they follow.
+    changedElsewhere_ = true;
+    session_.ReadActiveProfile([this](int profile) {
+        if (profile >= 0) FollowShownProfile();
+        lightingPage_->ReloadLighting();
+    });
+}
+
 void CTarnixDlg::Apply() {
+    if (changedElsewhere_ && session_.PendingChanges() && !session_.Writing()) {
+        changedElsewhere_ = false;
+        if (services_.prompt.ShowMessage(services_.language.Text("MAIN_PROMPT_CHANGED_ELSEWHERE"),
+                                         PromptButtons::YesNo,
+                                         {.defaultNo = true}) != PromptAnswer::Yes) {
+            // No: the other change stays, and the window shows it.
+            session_.Load([this] { lightingPage_->ReloadLighting(); });
+            return;
+        }
+    }
     busy_->Begin();
     // The write runs on the device thread: the window keeps painting and answering while the
     // busy picture turns, and the keyboard's questions reach it like any other.
@@ -534,6 +565,9 @@ void CTarnixDlg::ApplyOrDiscardChanges() {
                                      PromptButtons::YesNo, {.defaultNo = true});
     if (answer == PromptAnswer::Yes) {
         HandleCommand(control::kApply);
+    } else if (changedElsewhere_) {
+        // The working archive is older than what another program wrote: read the keyboard.
+        session_.Load();
     } else {
         // A working archive that does not load leaves the configuration and its pending
         // changes as they were.

@@ -75,6 +75,10 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     bool OnInitDialog();
     std::intptr_t HandleMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
     void HandleCommand(int command);
+    // Another program of this user (tarnixctl) wrote to the keyboard: the window shows what the
+    // keyboard now holds, or, with changes of its own pending, asks before its next Apply
+    // writes them over the other change.
+    void KeyboardChangedElsewhere();
 
     bool Initialised() const { return initialised_; }
     // The window's own button of `id` (not the keyboard picture's or the lighting panel's).
@@ -184,7 +188,8 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     bool initialised_ = false;
     bool askingToSwitch_ = false;
     bool askingToKeepChanges_ = false;
-    bool editWaiting_ = false;  // a key was clicked while a load ran; its editor opens after
+    bool changedElsewhere_ = false;  // since the pending changes were made
+    bool editWaiting_ = false;       // a key was clicked while a load ran; its editor opens after
     bool tellingReadFailure_ = false;
     bool exited_ = false;
 };

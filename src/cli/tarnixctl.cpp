@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "platform/paths.h"
 #include "platform/set_aside.h"
+#include "platform/single_instance.h"
 
 namespace tarnix {
 namespace {
@@ -97,9 +98,21 @@ constexpr std::string_view kOverview =
     "  lighting [OPTIONS]   a profile's lighting, or changes it\n"
     "  preview MODE [...]   plays a lighting mode in the terminal\n\n"
     "tarnixctl COMMAND --help describes a command. Exit codes: 0 success, 1 the operation\n"
-    "failed, 2 wrong usage, 3 no keyboard found. While the Tarnix program runs, changes made\n"
-    "here show there when it next reads the keyboard. TARNIX_SYSFS_ROOT and TARNIX_DEV_ROOT\n"
-    "point tarnixctl at a keyboard simulator.\n";
+    "failed, 2 wrong usage, 3 no keyboard found. While the Tarnix program runs, it hears of\n"
+    "changes made here: it shows them, or, with changes of its own not yet applied, asks\n"
+    "before writing over them. TARNIX_SYSFS_ROOT and TARNIX_DEV_ROOT point tarnixctl at a\n"
+    "keyboard simulator.\n";
+
+// The Tarnix program of this user, when it runs, hears that the keyboard was changed here: it
+// reloads, or asks before its next Apply writes its older copy over the change. Nobody
+// listening is not an error.
+void TellRunningProgram() {
+    std::string error;
+    if (const std::optional<std::string> socket = InstanceSocketPath(error)) {
+        static_cast<void>(SendInstanceRequest(*socket, {InstanceRequestKind::KeyboardChanged, 0},
+                                              std::chrono::milliseconds(500)));
+    }
+}
 
 bool WantsHelp(Arguments arguments) {
     for (std::string_view argument : arguments) {
@@ -145,6 +158,8 @@ int main(int argc, char** argv) {
         }
         CliEnvironment environment;
         const int status = command.run(environment, arguments);
+        // Whatever the outcome: even a write that failed half-way may have changed the keyboard.
+        if (environment.link.WritesSent() > 0) TellRunningProgram();
         for (const std::string& kept : TakeSetAsideFiles()) {
             std::fprintf(stderr, "tarnixctl: a damaged file could not be read and was kept as %s\n",
                          kept.c_str());

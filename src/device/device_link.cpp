@@ -154,6 +154,18 @@ DevResult DeviceLink::DevSendOnly(std::span<const std::uint8_t> request) {
 
 DevResult DeviceLink::Exchange(const CommandReport& request, CommandReport& reply) {
     if (state_.devicePresent) SettleBefore(request[ReportOffsets::kCommand]);
+    // Status, settings, key block, macro image and key colour writes change the keyboard.
+    switch (request[ReportOffsets::kCommand]) {
+        case 4:
+        case 6:
+        case 8:
+        case 10:
+        case 17:
+            ++writesSent_;
+            break;
+        default:
+            break;
+    }
     reply.fill(0);
     std::size_t bytesRead = 0;
     const DevResult result = DevTransact(request, reply, bytesRead);

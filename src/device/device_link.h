@@ -7,6 +7,7 @@
 // exchanges; a batch must end on the thread that began it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -87,6 +88,9 @@ class DeviceLink {
     // Makes `profile` the keyboard's active profile; a negative profile does nothing.
     void DevSetActiveProfile(int profile);
 
+    // How many requests that change the keyboard's memory were sent, answered or not.
+    unsigned WritesSent() const { return writesSent_; }
+
     // Shorter timeouts for tests that exercise many timeouts.
     void SetTimeouts(ExchangeTimeouts timeouts) { timeouts_ = timeouts; }
     // Set before the link is used from more than one thread.
@@ -126,6 +130,7 @@ class DeviceLink {
     std::unique_ptr<InterprocessLock> processLock_;
     std::string processLockNode_;
     std::string reportedLockProblem_;
+    std::atomic<unsigned> writesSent_{0};
     // Declared last: its watchdog lets go of processLock_, so it ends first.
     OperationLock operations_{[this] {
         if (processLock_) processLock_->Release();

@@ -90,6 +90,7 @@ std::optional<InstanceRequest> ParseInstanceRequest(std::string_view line) {
     if (line.ends_with('\n')) line.remove_suffix(1);
     if (line == "OPEN") return InstanceRequest{InstanceRequestKind::Open, 0};
     if (line == "KILL") return InstanceRequest{InstanceRequestKind::Kill, 0};
+    if (line == "CHANGED") return InstanceRequest{InstanceRequestKind::KeyboardChanged, 0};
     constexpr std::string_view kCommand = "COMMAND ";
     if (!line.starts_with(kCommand)) return std::nullopt;
     const std::string_view digits = line.substr(kCommand.size());
@@ -108,6 +109,8 @@ std::string FormatInstanceRequest(const InstanceRequest& request) {
             return "OPEN\n";
         case InstanceRequestKind::Kill:
             return "KILL\n";
+        case InstanceRequestKind::KeyboardChanged:
+            return "CHANGED\n";
         case InstanceRequestKind::Command:
             return "COMMAND " + std::to_string(request.command) + "\n";
     }

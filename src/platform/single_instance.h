@@ -1,9 +1,11 @@
 // One running program per user, and the hand-over to it: the running instance listens on a
 // UNIX socket in $XDG_RUNTIME_DIR (mode 0600, peer's user checked); a later start connects and
-// hands over 'OPEN' (show the window), 'KILL' (exit) or a command number, then ends.
+// hands over 'OPEN' (show the window), 'KILL' (exit) or a command number, then ends. tarnixctl
+// says 'CHANGED' after it wrote to the keyboard, so that the running program does not write its
+// older copy over that change unasked.
 //
 // Wire format, one line per connection, at most kMaxRequestLength bytes:
-//   "OPEN\n" | "KILL\n" | "COMMAND <decimal 0..65535>\n"   answered by "ok\n".
+//   "OPEN\n" | "KILL\n" | "CHANGED\n" | "COMMAND <decimal 0..65535>\n"   answered by "ok\n".
 #pragma once
 
 #include <chrono>
@@ -15,7 +17,7 @@
 
 namespace tarnix {
 
-enum class InstanceRequestKind { Open, Kill, Command };
+enum class InstanceRequestKind { Open, Kill, Command, KeyboardChanged };
 
 struct InstanceRequest {
     InstanceRequestKind kind = InstanceRequestKind::Open;

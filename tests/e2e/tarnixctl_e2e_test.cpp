@@ -4,12 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "model/archive_format.h"
+#include "platform/single_instance.h"
 #include "simulator_process.h"
 #include "temp_folder.h"
 #include "wait_until.h"
@@ -67,6 +70,44 @@ TEST_F(TarnixctlE2e, StatusAsJson) {
     EXPECT_EQ(status["activeProfile"], 1);
     EXPECT_EQ(status["macroCapacity"], 8192);
     EXPECT_EQ(status["modes"].size(), 19u);
+}
+
+// The running program of the same user hears of every command that wrote to the keyboard, and of
+// no other.
+TEST_F(TarnixctlE2e, TellsTheRunningProgramAfterWritingToTheKeyboard) {
+    InstanceServer program(home_.File("QM72R05B.socket"));
+    ASSERT_EQ(program.ClaimInstance(), InstanceServer::Claim::Claimed);
+    const std::string macroFile = home_.Write("m.txt", "name = M\npress A 10\n");
+    const std::pair<std::string, bool> cases[] = {
+        {"status", false},
+        {"profile", false},
+        {"macro list", false},
+        {"lighting", false},
+        {"profile 2", true},
+        {"assign B key:C", true},
+        {"lighting --speed 1", true},
+        {"macro import " + macroFile, true},
+    };
+    for (const auto& [command, writes] : cases) {
+        std::vector<InstanceRequest> heard;
+        std::atomic<bool> done{false};
+        std::thread listener([&] {
+            while (!done) {
+                for (const InstanceRequest& request : program.TakeRequests())
+                    heard.push_back(request);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        const ToolRun run = Tarnixctl(command);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        done = true;
+        listener.join();
+        EXPECT_EQ(run.exitCode, 0) << command;
+        const std::vector<InstanceRequest> expected =
+            writes ? std::vector<InstanceRequest>{{InstanceRequestKind::KeyboardChanged, 0}}
+                   : std::vector<InstanceRequest>{};
+        EXPECT_EQ(heard, expected) << command;
+    }
 }
 
 TEST_F(TarnixctlE2e, ARuntimeFolderOthersMayEnterStopsIt) {

@@ -259,6 +259,41 @@ class SessionTimingTest : public QObject, protected testing::WindowFixture {
         }
     }
 
+    // Another program of this user (tarnixctl) changed the keyboard: here a reset stands for it.
+    void anotherProgramsChangeIsShownOrAskedAbout() {
+        struct Case {
+            bool pending;
+            PromptAnswer answer;
+            std::uint8_t entryOfA;  // on the keyboard at the end
+        };
+        for (const Case& c :
+             {Case{false, PromptAnswer::Yes, 0x04}, Case{true, PromptAnswer::No, 0x04},
+              Case{true, PromptAnswer::Yes, 0x1D}}) {
+            testing::InProcessSimulator sim;
+            auto program = Start(sim, true);
+            QVERIFY(program && Loaded(*program));
+            CTarnixDlg& window = *program->window;
+            EditA(*program, 0, 48);
+            window.HandleCommand(control::kApply);
+            QVERIFY(Quiet(window));
+            if (c.pending) EditA(*program, 0, 44);
+            sim.Control("reset");
+            program->prompt.SetAnswer(c.answer);
+            window.KeyboardChangedElsewhere();
+            QVERIFY(JobsDone(window));
+            QCOMPARE(window.Session().PendingChanges(), c.pending);
+            QCOMPARE(RecordOf(window, 0, kIndexA).value, c.pending ? 44u : 0u);
+            window.HandleCommand(control::kApply);
+            QVERIFY(Quiet(window));
+            QVERIFY(JobsDone(window));
+            QCOMPARE(WasAsked(*program, "MAIN_PROMPT_CHANGED_ELSEWHERE"), c.pending);
+            QCOMPARE(sim.Dump("keyblock 0")[kEntryOfA + 2], c.entryOfA);
+            QCOMPARE(RecordOf(window, 0, kIndexA).type,
+                     c.entryOfA == 0x04 ? AssignDefault : AssignKey);
+            QVERIFY(!window.Session().PendingChanges());
+        }
+    }
+
     void aKeyboardResetShowsWhatTheKeyboardHolds() {
         testing::InProcessSimulator sim;
         auto program = Start(sim, true);

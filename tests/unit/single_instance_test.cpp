@@ -32,6 +32,8 @@ TEST(InstanceRequest, ParsesOnlyTheThreeWellFormedLines) {
              Case{"OPEN\n", open},
              Case{"OPEN", open},
              Case{"KILL\n", kill},
+             Case{"CHANGED\n", InstanceRequest{InstanceRequestKind::KeyboardChanged, 0}},
+             Case{"CHANGED 1\n", std::nullopt},
              Case{"COMMAND 32780\n", InstanceRequest{InstanceRequestKind::Command, 32780}},
              Case{"COMMAND 0\n", InstanceRequest{InstanceRequestKind::Command, 0}},
              Case{"open\n", std::nullopt},
