@@ -81,6 +81,15 @@ void KeyboardSession::SetPendingChanges(bool pending) {
 }
 
 bool KeyboardSession::DiscardChanges() {
+    // A load or restore on its way replaces the configuration and what is pending with it; the
+    // working archive read now could land under or over it.
+    if (Replacing()) return true;
+    // After a write that failed, the working archive (saved before it) may hold what never
+    // reached the keyboard, and the keyboard may hold part of it: the keyboard is read instead.
+    if (keyboardUncertain_) {
+        Load();
+        return true;
+    }
     // When the working archive does not load, the edits stay in the configuration: they stay
     // pending and can still be undone, so nothing is lost unflagged.
     if (!ReloadWorkingArchive(store_, files_)) return false;
@@ -123,12 +132,16 @@ void KeyboardSession::Load(std::function<void()> then) {
     };
     Run(
         [this] {
+            // The profile is read afresh: the keyboard may have switched since it was cached
+            // (a reset, another program, its own profile key).
+            link_->StateWriter().activeProfile = -1;
             ModelServices model = DeviceModel();
             const bool read = static_cast<bool>(LoadFromKeyboard(model));
             return Loaded{read, link_->State().activeProfile};
         },
         [this, then = std::move(then)](Loaded loaded) {
             --loadsQueued_;
+            if (loaded.read) keyboardUncertain_ = false;
             history_.Clear();  // edits made while it ran were made to what it replaced
             if (IsProfile(loaded.profile)) shownProfile_ = loaded.profile;
             if (callbacks_.loaded) callbacks_.loaded(loaded.read);
@@ -147,6 +160,7 @@ bool KeyboardSession::Apply(std::function<void()> then) {
     Run([this] { return WriteChanges(); },
         [this, changesWritten, then = std::move(then)](bool written) {
             writing_ = false;
+            keyboardUncertain_ = !written;
             // Changes made while the write ran stay pending, and can still be undone.
             if (written && changeCount_ == changesWritten) {
                 SetPendingChanges(false);
@@ -177,8 +191,9 @@ void KeyboardSession::Restore(std::string path) {
             ModelServices model = DeviceModel();
             return RestoreArchive(model, path);
         },
-        [this](bool) {
+        [this](bool written) {
             --restoresQueued_;
+            keyboardUncertain_ = !written;
             history_.Clear();
         });
 }

@@ -83,9 +83,10 @@ class KeyboardSession {
     bool Writing() const { return writing_; }
     // Counts a change (pending) or clears the pending state, and tells the window.
     void SetPendingChanges(bool pending);
-    // Changes not yet applied are dropped: the working archive replaces the configuration. False
-    // when the archive does not load (the configuration and its pending changes stay as they
-    // were).
+    // Changes not yet applied are dropped: the working archive replaces the configuration; while
+    // a load or restore is on its way, that replaces it; after a write that failed, a load of
+    // the keyboard does. False when the archive does not load (the configuration and its
+    // pending changes stay as they were).
     [[nodiscard]] bool DiscardChanges();
 
     // Before an editor changes the key assignments or macros: the state they had is kept, so
@@ -178,6 +179,8 @@ class KeyboardSession {
     bool writing_ = false;
     int loadsQueued_ = 0;
     int restoresQueued_ = 0;
+    // The last write or restore failed: what the keyboard holds is known only by reading it.
+    bool keyboardUncertain_ = false;
     int shownProfile_ = 0;
     bool stopped_ = false;
     // Declared after everything its jobs use, so that it stops first.

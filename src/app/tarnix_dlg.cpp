@@ -406,8 +406,9 @@ void CTarnixDlg::KeepOrDiscardChangesOnReturn() {
         session_.Load([this] { lightingPage_->ReloadLightingAtConnection(); });
         return;
     }
-    // The edits stay and are written to the profiles they belong to; the window follows the
-    // profile the keyboard runs now.
+    // The edits stay and are written with everything the window shows, which the keyboard may
+    // no longer hold (it was elsewhere); the window follows the profile the keyboard runs now.
+    session_.Store().fullWriteRequest = true;
     session_.ReadActiveProfile([this](int) {
         FollowShownProfile();
         lightingPage_->ReloadLightingAtConnection();
@@ -475,6 +476,9 @@ void CTarnixDlg::Apply() {
             session_.Load([this] { lightingPage_->ReloadLighting(); });
             return;
         }
+        // Yes: what the window shows goes to the keyboard whole, so that the profiles the user
+        // did not edit do not keep the other change while the window shows its own.
+        session_.Store().fullWriteRequest = true;
     }
     busy_->Begin();
     // The write runs on the device thread: the window keeps painting and answering while the
@@ -644,6 +648,14 @@ void CTarnixDlg::ShowAbout() {
 }
 
 void CTarnixDlg::Default() {
+    // Default edits the configuration: while a load or restore is on its way the edit would be
+    // made to the configuration about to be replaced, so it is offered once that has arrived.
+    if (session_.Replacing()) {
+        session_.AfterQueuedJobs([this] {
+            if (session_.Device().present) Default();
+        });
+        return;
+    }
     if (services_.prompt.ShowMessage(services_.language.Text("MAIN_PROMPT_DEFAULT"),
                                      PromptButtons::YesNo,
                                      {.defaultNo = true}) == PromptAnswer::Yes) {

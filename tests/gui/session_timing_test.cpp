@@ -314,6 +314,28 @@ class SessionTimingTest : public QObject, protected testing::WindowFixture {
         QVERIFY2(!Has(Commands(sim), 8), "nothing is written over the reset keyboard");
     }
 
+    void aDiscardAfterAFailedApplyShowsWhatTheKeyboardHolds() {
+        testing::InProcessSimulator sim;
+        auto program = Start(sim, true);
+        QVERIFY(program && Loaded(*program));
+        CTarnixDlg& window = *program->window;
+        EditA(*program, 0, 44);
+        ClearRequests(sim);
+        sim.Control("fault refuse 0xFF 3");  // the key block's first part, after the macros
+        window.HandleCommand(control::kApply);
+        QVERIFY(Quiet(window));
+        QVERIFY(window.Session().PendingChanges());
+        QCOMPARE(sim.Dump("keyblock 0")[kEntryOfA + 2], std::uint8_t{0x04});
+        // The working archive was saved with A sending Z before the write failed.
+        program->prompt.SetAnswer(PromptAnswer::No);
+        window.HandleCommand(control::kProfile2);
+        QVERIFY(JobsDone(window));
+        QVERIFY(Quiet(window));
+        QVERIFY(!window.Session().PendingChanges());
+        QCOMPARE(RecordOf(window, 0, kIndexA).type, AssignDefault);
+        QCOMPARE(sim.Dump("keyblock 0")[kEntryOfA + 2], std::uint8_t{0x04});
+    }
+
     void aDiscardThatCannotReloadKeepsTheEditsPending() {
         testing::InProcessSimulator sim;
         auto program = Start(sim, true);

@@ -1,0 +1,519 @@
+// A person and the keyboard, interleaved: random sequences of what a person does in the window
+// (edits, undo and redo, Apply, profile switches answered either way, Default, restore, backup)
+// and of what the keyboard and the desktop do meanwhile (leaving and coming back, refusing or
+// losing a reply, answering late, switching its profile, being reset, being written by another
+// program), with random latencies, against the program's window and keyboard session on the
+// simulator's firmware. A small reference model, kept apart from the program's code, follows the
+// user's edits and the questions the user answered; at each quiet point it checks that
+//   - the window shows the profile the keyboard runs,
+//   - with nothing pending, the keyboard holds what the window shows,
+//   - no edit the user did not discard has gone from the window,
+//   - nothing is left running or waiting.
+// A failing sequence is shrunk to a short one and printed, with its seed, for replay.
+//
+// Seeds: TARNIX_INTERLEAVE_SEEDS="FIRST-LAST,SEED,..." (default below). TARNIX_INTERLEAVE_SECONDS=N
+// runs fresh seeds, from the first one on, for N seconds instead (tools/interleave does).
+// TARNIX_INTERLEAVE_REPLAY plays one printed sequence; TARNIX_INTERLEAVE_TRACE=1 shows each step.
+#include <QKeyEvent>
+#include <QTest>
+#include <chrono>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+
+#include "model/archive_file.h"
+#include "model/assignment_description.h"
+#include "model/key_assignment.h"
+#include "window_fixture.h"
+
+namespace tarnix {
+
+namespace {
+
+// The keys the sequences edit: A and S.
+constexpr std::array<KeyCode, 2> kKeys = {30, 31};
+// What an edit gives them: their default, or B, Z or W.
+constexpr std::array<std::uint32_t, 4> kValues = {0, 48, 44, 17};
+
+enum class Act {
+    Edit,
+    Undo,
+    Redo,
+    Apply,
+    Switch,
+    Default,
+    Restore,
+    Backup,
+    Unplug,
+    Plug,
+    Refuse,
+    LoseReply,
+    LateReply,
+    UnplugAtRequest,
+    KeyboardSwitches,
+    KeyboardReset,
+    OtherProgramWrites,
+    Latency,
+    Wait,
+};
+constexpr int kActCount = static_cast<int>(Act::Wait) + 1;
+
+const char* NameOf(Act act) {
+    constexpr const char* kNames[] = {"edit",
+                                      "undo",
+                                      "redo",
+                                      "apply",
+                                      "switch",
+                                      "default",
+                                      "restore",
+                                      "backup",
+                                      "unplug",
+                                      "plug",
+                                      "refuse",
+                                      "lose-reply",
+                                      "late-reply",
+                                      "unplug-at",
+                                      "keyboard-switches",
+                                      "keyboard-reset",
+                                      "other-program-writes",
+                                      "latency",
+                                      "wait"};
+    return kNames[static_cast<int>(act)];
+}
+
+struct Step {
+    Act act = Act::Wait;
+    int a = 0;  // a profile, key, request number, latency or wait, as the act needs
+    int b = 0;
+    bool yes = true;  // the answer to any question the step brings
+};
+
+std::string Describe(const std::vector<Step>& steps) {
+    std::ostringstream out;
+    for (const Step& step : steps)
+        out << "  " << NameOf(step.act) << " " << step.a << " " << step.b
+            << (step.yes ? " yes" : " no") << "\n";
+    return out.str();
+}
+
+// A sequence as Describe prints it, one step a line or separated by ';'.
+std::vector<Step> ParseSteps(const std::string& text) {
+    std::vector<Step> steps;
+    std::istringstream lines(text);
+    std::string line;
+    const char separator = text.find(';') != std::string::npos ? ';' : '\n';
+    while (std::getline(lines, line, separator)) {
+        std::istringstream words(line);
+        std::string name, answer;
+        Step step;
+        if (!(words >> name >> step.a >> step.b >> answer)) continue;
+        for (int act = 0; act < kActCount; ++act) {
+            if (name == NameOf(static_cast<Act>(act))) step.act = static_cast<Act>(act);
+        }
+        step.yes = answer == "yes";
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+std::vector<Step> RandomSteps(std::uint32_t seed) {
+    std::mt19937 random(seed);
+    const auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    std::vector<Step> steps(static_cast<std::size_t>(12 + below(20)));
+    for (Step& step : steps) {
+        // Edits, Apply and waits come most often, as in a person's use.
+        const int roll = below(kActCount + 8);
+        step.act = roll >= kActCount ? (roll % 3 == 0   ? Act::Apply
+                                        : roll % 3 == 1 ? Act::Edit
+                                                        : Act::Wait)
+                                     : static_cast<Act>(roll);
+        step.a = below(40);
+        step.b = below(4);
+        step.yes = below(2) == 0;
+    }
+    return steps;
+}
+
+// What the user meant: the record each edited key must show, by profile and key, until the
+// user discards it (answers a question with No) or a configuration the user chose replaces it.
+class ReferenceModel {
+  public:
+    void Edited(int profile, KeyCode key, const KeyAssignment& record) {
+        intents_[{profile, key}] = record;
+    }
+    void Discarded() { intents_.clear(); }
+    void DefaultedProfile(int profile) {
+        for (KeyCode key : kKeys)
+            intents_[{profile, key}] = KeyAssignment{};
+    }
+    // After an undo or redo the records are what the history held: they are taken as shown.
+    void TookBack(const std::function<KeyAssignment(int, KeyCode)>& shown) {
+        for (auto& [where, record] : intents_)
+            record = shown(where.first, where.second);
+    }
+    // The user answered a question: what it means for the edits.
+    void Answered(std::string_view key, bool yes, int shownProfile) {
+        // A read that failed leaves an empty configuration in the window, and says so.
+        if (key == "MAIN_PROMPT_READ_FAILED") Discarded();
+        if (!yes && (key == "PROFILE_SELECT_PROMPT" || key == "MAIN_PROMPT_KEEP_CHANGES" ||
+                     key == "MAIN_PROMPT_CHANGED_ELSEWHERE")) {
+            Discarded();
+        }
+        if (yes && key == "MAIN_PROMPT_DEFAULT") DefaultedProfile(shownProfile);
+    }
+    const std::map<std::pair<int, KeyCode>, KeyAssignment>& Intents() const { return intents_; }
+
+  private:
+    std::map<std::pair<int, KeyCode>, KeyAssignment> intents_;
+};
+
+constexpr const char* kQuestionKeys[] = {
+    "PROFILE_SELECT_PROMPT", "MAIN_PROMPT_KEEP_CHANGES", "MAIN_PROMPT_CHANGED_ELSEWHERE",
+    "MAIN_PROMPT_DEFAULT",   "MAIN_PROMPT_WRITE_UNREAD", "MAIN_PROMPT_READ_FAILED"};
+
+}  // namespace
+
+class InterleavingTest : public QObject, protected testing::WindowFixture {
+    Q_OBJECT
+
+  private:
+    struct Run {
+        std::unique_ptr<testing::InProcessSimulator> sim;
+        std::unique_ptr<Program> program;
+        ReferenceModel model;
+        std::size_t promptsSeen = 0;
+        bool yes = true;  // the answer every question gets now
+        bool plugged = true;
+        std::string failure;
+    };
+
+    static KeyAssignment RecordOf(CTarnixDlg& window, int profile, KeyCode key) {
+        ConfigStore& store = window.Session().Store();
+        std::lock_guard lock(store.ConfigLock());
+        return LayerOf(store.Config().Table(), profile)[static_cast<std::size_t>(KeyIndexOf(key))];
+    }
+
+    // The questions shown since the last look, each with the answer it got.
+    static void FollowQuestions(Run& run) {
+        const std::vector<std::string> shown = run.program->prompt.Shown();
+        for (; run.promptsSeen < shown.size(); ++run.promptsSeen) {
+            if (qEnvironmentVariableIsSet("TARNIX_INTERLEAVE_TRACE")) {
+                std::fprintf(stderr, "    asked (%s): %.60s\n", run.yes ? "yes" : "no",
+                             shown[run.promptsSeen].c_str());
+            }
+            for (const char* key : kQuestionKeys) {
+                if (shown[run.promptsSeen] == run.program->language.Text(key)) {
+                    run.model.Answered(key, run.yes, run.program->window->Session().ShownProfile());
+                }
+            }
+        }
+    }
+
+    void Perform(Run& run, const Step& step) {
+        CTarnixDlg& window = *run.program->window;
+        testing::InProcessSimulator& sim = *run.sim;
+        run.yes = step.yes;
+        run.program->prompt.SetAnswer(step.yes ? PromptAnswer::Yes : PromptAnswer::No);
+        const int profile = step.a % 3;
+        switch (step.act) {
+            case Act::Edit: {
+                // As the key dialog does; it opens only once a load or restore has ended, and
+                // not at all while the window is hidden for want of a keyboard.
+                if (window.Session().Replacing() || !window.Session().Device().present) break;
+                const KeyCode key = kKeys[static_cast<std::size_t>(step.a) % kKeys.size()];
+                const std::uint32_t value = kValues[static_cast<std::size_t>(step.b)];
+                const KeyAssignment record =
+                    value == 0 ? KeyAssignment{} : KeyAssignment{AssignKey, 0, value, 0, 0};
+                const int shown = window.Session().ShownProfile();
+                window.Session().RecordEdit();
+                StoreKeyAssignment(window.Session().Store(), run.program->language, window, shown,
+                                   KeyIndexOf(key), record);
+                run.model.Edited(shown, key, record);
+                break;
+            }
+            case Act::Undo:
+            case Act::Redo:
+                QTest::keyClick(&window, Qt::Key_Z,
+                                step.act == Act::Undo ? Qt::ControlModifier
+                                                      : Qt::ControlModifier | Qt::ShiftModifier);
+                run.model.TookBack([&](int p, KeyCode key) { return RecordOf(window, p, key); });
+                break;
+            case Act::Apply:
+                window.HandleCommand(control::kApply);
+                break;
+            case Act::Switch:
+                window.HandleCommand(control::kProfile1 + profile);
+                break;
+            case Act::Default:
+                window.HandleCommand(control::kDefault);
+                break;
+            case Act::Restore:
+                chosen_ = QString::fromStdString(Folder() + "restore.fwc");
+                window.HandleCommand(command::kRestore);
+                // The user chose the archive's configuration over the edits.
+                run.model.Discarded();
+                break;
+            case Act::Backup:
+                chosen_ = QString::fromStdString(Folder() + "backup.fwc");
+                window.HandleCommand(command::kBackup);
+                break;
+            case Act::Unplug:
+                sim.Control("unplug");
+                run.plugged = false;
+                break;
+            case Act::Plug:
+                sim.Control("plug");
+                run.plugged = true;
+                break;
+            case Act::Refuse:
+                sim.Control("fault refuse 0xFF " + std::to_string(1 + step.a));
+                break;
+            case Act::LoseReply:
+                sim.Control("fault noreply 1 " + std::to_string(1 + step.a));
+                break;
+            case Act::LateReply:
+                sim.Control("fault late " + std::to_string(100 + 20 * step.a) + " " +
+                            std::to_string(1 + step.b));
+                break;
+            case Act::UnplugAtRequest:
+                sim.Control("fault unplug " + std::to_string(1 + step.a));
+                run.plugged = false;
+                break;
+            case Act::KeyboardSwitches:
+                sim.Control("set profile " + std::to_string(profile));
+                window.Sink().SetTimer(kTimerLightingReload, 0);
+                QTest::qWait(1);  // the event reaches the window before the user's next step
+                break;
+            case Act::KeyboardReset:
+                sim.Control("reset");
+                window.Sink().SetTimer(kTimerKeyboardReset, 0);
+                QTest::qWait(1);
+                // The keyboard went back to its factory state: the edits went with it.
+                run.model.Discarded();
+                break;
+            case Act::OtherProgramWrites:
+                // Once the window's own write has ended: with nothing pending then, it shows
+                // the other program's change, which replaces the edits it had applied.
+                static_cast<void>(QTest::qWaitFor([&] { return !window.Session().Writing(); }));
+                if (!window.Session().PendingChanges()) run.model.Discarded();
+                sim.Control("reset");
+                window.KeyboardChangedElsewhere();
+                break;
+            case Act::Latency:
+                sim.Control("latency " + std::to_string(step.a % 6));
+                break;
+            case Act::Wait:
+                QTest::qWait(step.a % 25);
+                break;
+        }
+        FollowQuestions(run);
+    }
+
+    // Until nothing runs: the keyboard plugged in again, every job ended and every question
+    // asked. False when something is left waiting.
+    bool Settle(Run& run) {
+        CTarnixDlg& window = *run.program->window;
+        testing::InProcessSimulator& sim = *run.sim;
+        sim.Control("fault clear");
+        if (!run.plugged) {
+            sim.Control("plug");
+            run.plugged = true;
+        }
+        // Jobs may queue more (a reconnection's load after its question): until a round
+        // finds nothing running.
+        for (int round = 0; round < 40; ++round) {
+            if (!QTest::qWaitFor([&] { return window.Session().Device().present; }, 15000)) {
+                run.failure = "the keyboard came back, the session did not see it";
+                return false;
+            }
+            bool done = false;
+            window.Session().AfterQueuedJobs([&done] { done = true; });
+            if (!QTest::qWaitFor([&] { return done; }, 30000)) {
+                run.failure = "the device thread's jobs did not end";
+                return false;
+            }
+            QTest::qWait(30);  // questions posted for later, the monitor's poll
+            FollowQuestions(run);
+            if (round >= 2 && !window.Session().Replacing() && !window.Session().Writing())
+                return true;
+        }
+        run.failure = "a load, restore or write is left running";
+        return false;
+    }
+
+    static bool Check(Run& run) {
+        CTarnixDlg& window = *run.program->window;
+        testing::InProcessSimulator& sim = *run.sim;
+        const std::vector<std::uint8_t> status = sim.Dump("status");
+        const int running = status.size() > StatusFields::kActiveProfile
+                                ? status[StatusFields::kActiveProfile]
+                                : -1;
+        const int shown = window.Session().ShownProfile();
+        std::ostringstream failure;
+        if (shown != running)
+            failure << "the window shows profile " << shown + 1 << ", the keyboard runs "
+                    << running + 1 << "\n";
+        for (int p = 0; p <= 2; ++p) {
+            if (window.Button(control::kProfile1 + p)->Selected() != (p == shown))
+                failure << "profile button " << p + 1 << " is wrongly (un)selected\n";
+        }
+        for (const auto& [where, intended] : run.model.Intents()) {
+            const KeyAssignment record = RecordOf(window, where.first, where.second);
+            if (record.type != intended.type ||
+                (record.type == AssignKey && record.value != intended.value)) {
+                failure << "an edit went: profile " << where.first + 1 << " key " << where.second
+                        << " should be type " << intended.type << " value " << intended.value
+                        << ", is type " << record.type << " value " << record.value << "\n";
+            }
+        }
+        // A configuration that could not be read is shown empty and not written unasked.
+        if (!window.Session().PendingChanges() && window.Session().Store().MatchesKeyboard()) {
+            const std::vector<std::uint8_t> defaults = sim.Dump("default");
+            for (int p = 0; p <= 2; ++p) {
+                const std::vector<std::uint8_t> block = sim.Dump("keyblock " + std::to_string(p));
+                for (std::size_t position = 0; position * 3 + 2 < defaults.size(); ++position) {
+                    const DeviceKeyEntry defaultEntry{defaults[position * 3],
+                                                      defaults[position * 3 + 1],
+                                                      defaults[position * 3 + 2]};
+                    const KeyCode key = DecodeKeyEntry(defaultEntry);
+                    if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) continue;
+                    const DeviceKeyEntry expected = EncodeAssignment(
+                        RecordOf(window, p, key), defaultEntry, [](std::uint32_t) { return -1; });
+                    const DeviceKeyEntry held{block[position * 3], block[position * 3 + 1],
+                                              block[position * 3 + 2]};
+                    if (!(held == expected))
+                        failure << "nothing pending, yet the keyboard's profile " << p + 1
+                                << " key " << key << " holds " << int{held.value}
+                                << " where the window shows " << int{expected.value} << "\n";
+                }
+            }
+        }
+        run.failure = failure.str();
+        return run.failure.empty();
+    }
+
+    // Plays the steps on a fresh program and keyboard; the failure, empty when it held.
+    std::string Play(const std::vector<Step>& steps) {
+        Run run;
+        run.sim = std::make_unique<testing::InProcessSimulator>();
+        run.program = Start(*run.sim, true);
+        if (!run.program || !Loaded(*run.program)) return "the program did not start";
+        const bool trace = qEnvironmentVariableIsSet("TARNIX_INTERLEAVE_TRACE");
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            Perform(run, steps[i]);
+            if (trace) {
+                CTarnixDlg& window = *run.program->window;
+                std::fprintf(stderr,
+                             "%-20s shown %d pending %d replacing %d writing %d present %d |",
+                             NameOf(steps[i].act), window.Session().ShownProfile(),
+                             window.Session().PendingChanges(), window.Session().Replacing(),
+                             window.Session().Writing(), window.Session().Device().present);
+                for (int p = 0; p <= 2; ++p) {
+                    std::fprintf(stderr, " P%d A %u S %u", p + 1,
+                                 RecordOf(window, p, kKeys[0]).value,
+                                 RecordOf(window, p, kKeys[1]).value);
+                }
+                std::fprintf(stderr, "\n");
+            }
+            // A quiet point now and then, and at the end.
+            if (i % 8 == 7 || i + 1 == steps.size()) {
+                if (!Settle(run) || !Check(run))
+                    return "after step " + std::to_string(i + 1) + ": " + run.failure;
+            }
+        }
+        return {};
+    }
+
+    // What went wrong, without where: shrinking keeps a shorter sequence only when it fails the
+    // same way.
+    static std::string KindOf(const std::string& failure) {
+        const std::size_t colon = failure.find(": ");
+        const std::string what = colon == std::string::npos ? failure : failure.substr(colon + 2);
+        return what.substr(0, what.find_first_of(":0123456789"));
+    }
+
+    // Drops steps while the sequence still fails the same way, a few times over.
+    std::vector<Step> Shrink(std::vector<Step> steps, const std::string& kind) {
+        for (bool shorter = true; shorter;) {
+            shorter = false;
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                std::vector<Step> without = steps;
+                without.erase(without.begin() + static_cast<std::ptrdiff_t>(i));
+                // Failures that come from timing may need a second try to show.
+                const auto failsAlike = [&] {
+                    const std::string failure = Play(without);
+                    return !failure.empty() && KindOf(failure) == kind;
+                };
+                if (failsAlike() || failsAlike()) {
+                    steps = std::move(without);
+                    shorter = true;
+                    --i;
+                }
+            }
+        }
+        return steps;
+    }
+
+    void WriteRestoreArchive() {
+        std::unique_ptr<KeyboardConfig> archive = FreshConfig();
+        for (int p = 0; p <= 2; ++p)
+            LayerOf(archive->Table(), p)[static_cast<std::size_t>(KeyIndexOf(kKeys[0]))] = {
+                AssignKey, 0, 48, 0, 0};
+        QVERIFY(WriteArchive(Folder() + "restore.fwc", *archive));
+    }
+
+  private slots:
+    void initTestCase() {
+        PrepareTestCase();
+        WriteRestoreArchive();
+    }
+
+    void init() { StartInEnglish(); }
+
+    void randomSequencesKeepWhatTheUserSet() {
+        // Seeds as "FIRST-LAST,SEED,...": the default list holds every seed that once found a
+        // fault, so that each stays mended.
+        std::vector<std::uint32_t> seeds;
+        const QByteArray list = qEnvironmentVariableIsSet("TARNIX_INTERLEAVE_SEEDS")
+                                    ? qgetenv("TARNIX_INTERLEAVE_SEEDS")
+                                    : QByteArray("1-30,89");
+        for (const QByteArray& part : list.split(',')) {
+            const QList<QByteArray> ends = part.split('-');
+            const std::uint32_t from = ends.value(0).toUInt();
+            for (std::uint32_t seed = from; seed <= ends.value(1, ends.value(0)).toUInt(); ++seed)
+                seeds.push_back(seed);
+        }
+        const QByteArray replay = qgetenv("TARNIX_INTERLEAVE_REPLAY");
+        if (!replay.isEmpty()) {
+            const std::string failure = Play(ParseSteps(replay.toStdString()));
+            QVERIFY2(failure.empty(), failure.c_str());
+            return;
+        }
+        const int seconds = qEnvironmentVariableIntValue("TARNIX_INTERLEAVE_SECONDS");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        std::uint32_t played = 0;
+        for (std::size_t i = 0;
+             seconds > 0 ? std::chrono::steady_clock::now() < until : i < seeds.size(); ++i) {
+            // For as long as asked: fresh seeds from the first one given on.
+            const std::uint32_t seed =
+                seconds > 0 ? seeds.front() + static_cast<std::uint32_t>(i) : seeds[i];
+            const std::vector<Step> steps = RandomSteps(seed);
+            const std::string failure = Play(steps);
+            ++played;
+            if (failure.empty()) continue;
+            const std::vector<Step> shortest = Shrink(steps, KindOf(failure));
+            const std::string shown = "seed " + std::to_string(seed) + ": " + failure +
+                                      "\nthe sequence:\n" + Describe(steps) +
+                                      "\nshortest failing sequence:\n" + Describe(shortest) +
+                                      "it fails with: " + Play(shortest);
+            QFAIL(shown.c_str());
+        }
+        std::printf("interleaving: %u sequences held\n", played);
+    }
+};
+
+}  // namespace tarnix
+
+QTEST_MAIN(tarnix::InterleavingTest)
+#include "interleaving_test.moc"
