@@ -72,6 +72,24 @@ void AppendUtf16Unit(std::string& out, char32_t unit, bool littleEndian) {
     out += littleEndian ? hi : lo;
 }
 
+// Calls `take` with each code point of `bytes` and the bytes that encode it; a malformed
+// sequence comes as U+FFFD with no bytes, and the walk goes on at the next byte.
+template <typename Take>
+void ForEachCodePoint(std::string_view bytes, Take take) {
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        char32_t codePoint = 0;
+        const std::size_t length = Utf8SequenceLength(bytes, pos, codePoint);
+        if (length == 0) {
+            take(kReplacement, std::string_view{});
+            ++pos;
+        } else {
+            take(codePoint, bytes.substr(pos, length));
+            pos += length;
+        }
+    }
+}
+
 }  // namespace
 
 TextEncoding DetectTextEncoding(std::string_view bytes) {
@@ -103,43 +121,31 @@ void AppendUtf8(std::string& out, char32_t c) {
 std::string SanitizeUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        char32_t codePoint = 0;
-        const std::size_t length = Utf8SequenceLength(bytes, pos, codePoint);
-        if (length == 0) {
-            AppendUtf8(out, kReplacement);
-            ++pos;
+    ForEachCodePoint(bytes, [&](char32_t codePoint, std::string_view sequence) {
+        if (sequence.empty()) {
+            AppendUtf8(out, codePoint);
         } else {
-            out.append(bytes.substr(pos, length));
-            pos += length;
+            out.append(sequence);
         }
-    }
+    });
     return out;
 }
 
 std::string EscapeControls(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        char32_t codePoint = 0;
-        const std::size_t length = Utf8SequenceLength(bytes, pos, codePoint);
-        if (length == 0) {
-            AppendUtf8(out, kReplacement);
-            ++pos;
-            continue;
-        }
+    ForEachCodePoint(bytes, [&](char32_t codePoint, std::string_view sequence) {
         if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F)) {
             static constexpr char kHex[] = "0123456789ABCDEF";
             out += "\\x";
             out += kHex[codePoint >> 4];
             out += kHex[codePoint & 0xF];
+        } else if (sequence.empty()) {
+            AppendUtf8(out, codePoint);
         } else {
-            out.append(bytes.substr(pos, length));
+            out.append(sequence);
         }
-        pos += length;
-    }
+    });
     return out;
 }
 
