@@ -387,7 +387,15 @@ void CTarnixDlg::ReportSetAsideFiles() {
 }
 
 void CTarnixDlg::Refresh() {
-    if (session_.PendingChanges() && !session_.Writing()) {
+    if (session_.Writing()) {
+        // Decided once the write has ended: changes made while it ran stay pending, and a load
+        // now would throw them away unasked.
+        session_.AfterQueuedJobs([this] {
+            if (session_.Device().present) Refresh();
+        });
+        return;
+    }
+    if (session_.PendingChanges()) {
         // Asked once the monitor's message has returned: the monitor does not wait on a
         // question.
         QTimer::singleShot(0, this, [this] { KeepOrDiscardChangesOnReturn(); });
