@@ -104,20 +104,19 @@ void KeyboardSession::RecordEdit() {
 }
 
 bool KeyboardSession::UndoEdit() {
-    if (Replacing()) return false;
-    std::lock_guard lock(store_.ConfigLock());
-    const AssignmentTable before = store_.Config().Table();
-    if (!history_.Undo(store_.Config())) return false;
-    // The edit taken back is owed to the keyboard like any other.
-    store_.MarkEdited(ProfilesThatDiffer(before, store_.Config().Table()));
-    return true;
+    return TakeBack(&ConfigHistory::Undo);
 }
 
 bool KeyboardSession::RedoEdit() {
+    return TakeBack(&ConfigHistory::Redo);
+}
+
+bool KeyboardSession::TakeBack(bool (ConfigHistory::*step)(KeyboardConfig&)) {
     if (Replacing()) return false;
     std::lock_guard lock(store_.ConfigLock());
     const AssignmentTable before = store_.Config().Table();
-    if (!history_.Redo(store_.Config())) return false;
+    if (!(history_.*step)(store_.Config())) return false;
+    // The edit taken back (or put in again) is owed to the keyboard like any other.
     store_.MarkEdited(ProfilesThatDiffer(before, store_.Config().Table()));
     return true;
 }

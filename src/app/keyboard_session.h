@@ -144,6 +144,8 @@ class KeyboardSession {
     // The model's services for the device thread: the buttons change through queued copies.
     ModelServices DeviceModel();
     [[nodiscard]] bool WriteChanges();
+    // Undo or redo (`step`), refused while a load or restore is on its way.
+    [[nodiscard]] bool TakeBack(bool (ConfigHistory::*step)(KeyboardConfig&));
 
     // Runs `job` on the device thread, then `then` with its result on the window's thread.
     template <typename Job, typename Then>

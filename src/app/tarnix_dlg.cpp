@@ -387,12 +387,10 @@ void CTarnixDlg::ReportSetAsideFiles() {
 }
 
 void CTarnixDlg::Refresh() {
+    // Decided once a write has ended: changes made while it ran stay pending, and a load now
+    // would throw them away unasked.
     if (session_.Writing()) {
-        // Decided once the write has ended: changes made while it ran stay pending, and a load
-        // now would throw them away unasked.
-        session_.AfterQueuedJobs([this] {
-            if (session_.Device().present) Refresh();
-        });
+        RetryAfterQueuedJobs([this] { Refresh(); });
         return;
     }
     if (session_.PendingChanges()) {
@@ -457,9 +455,9 @@ void CTarnixDlg::KeyboardSwitchedProfile() {
 
 void CTarnixDlg::KeyboardChangedElsewhere() {
     if (!session_.Device().present) return;  // it is read anew when it comes back
-    if (session_.Writing()) {
-        // Decided once the write has ended: it may leave changes pending or not.
-        session_.AfterQueuedJobs([this] { KeyboardChangedElsewhere(); });
+    // Decided once a write, load or restore has ended: each may leave changes pending or not.
+    if (session_.Writing() || session_.Replacing()) {
+        RetryAfterQueuedJobs([this] { KeyboardChangedElsewhere(); });
         return;
     }
     if (!session_.PendingChanges()) {
@@ -468,9 +466,12 @@ void CTarnixDlg::KeyboardChangedElsewhere() {
     }
     // The lighting and the active profile are written at once, never pending: they follow.
     changedElsewhere_ = true;
-    session_.ReadActiveProfile([this](int profile) {
-        if (profile >= 0) FollowShownProfile();
-        lightingPage_->ReloadLighting();
+    KeyboardSwitchedProfile();
+}
+
+void CTarnixDlg::RetryAfterQueuedJobs(std::function<void()> retry) {
+    session_.AfterQueuedJobs([this, retry = std::move(retry)] {
+        if (session_.Device().present) retry();
     });
 }
 
@@ -659,9 +660,7 @@ void CTarnixDlg::Default() {
     // Default edits the configuration: while a load or restore is on its way the edit would be
     // made to the configuration about to be replaced, so it is offered once that has arrived.
     if (session_.Replacing()) {
-        session_.AfterQueuedJobs([this] {
-            if (session_.Device().present) Default();
-        });
+        RetryAfterQueuedJobs([this] { Default(); });
         return;
     }
     if (services_.prompt.ShowMessage(services_.language.Text("MAIN_PROMPT_DEFAULT"),
@@ -707,9 +706,9 @@ void CTarnixDlg::EditAssignment(int controlId, int recordIndex, bool macroOnly) 
     if (session_.Replacing()) {
         if (editWaiting_) return;
         editWaiting_ = true;
-        session_.AfterQueuedJobs([this, controlId, recordIndex, macroOnly] {
+        RetryAfterQueuedJobs([this, controlId, recordIndex, macroOnly] {
             editWaiting_ = false;
-            if (session_.Device().present) EditAssignment(controlId, recordIndex, macroOnly);
+            EditAssignment(controlId, recordIndex, macroOnly);
         });
         return;
     }

@@ -149,6 +149,9 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     // The keyboard switched profiles on its own (its profile event): the window follows it and
     // reloads the lighting.
     void KeyboardSwitchedProfile();
+    // Runs `retry` once every job queued so far has ended, if the keyboard is still there: for
+    // what must not act on a configuration that a queued write, load or restore changes.
+    void RetryAfterQueuedJobs(std::function<void()> retry);
     void RebuildProfileMenu();
     void ShowProfileMenu();
     void OpenHelp();

@@ -64,12 +64,6 @@ class AssignmentDialogTest : public QObject, protected testing::WindowFixture {
         return opened;
     }
 
-    static KeyAssignment RecordOf(Program& program, int index) {
-        ConfigStore& store = program.window->Session().Store();
-        std::lock_guard lock(store.ConfigLock());
-        return LayerOf(store.Config().Table(), 0)[static_cast<std::size_t>(index)];
-    }
-
   private slots:
     void initTestCase() { PrepareTestCase(); }
 
@@ -87,7 +81,7 @@ class AssignmentDialogTest : public QObject, protected testing::WindowFixture {
             SendKey(*opened.dialog, evdev, false);
             QCOMPARE(opened.dialog->Page(), int{AssignKey});
             opened.dialog->HandleCommand(Tarnix_DlgComposite::kOk);
-            QCOMPARE(RecordOf(*opened.program, kIndexA), expected);
+            QCOMPARE(RecordOf(*opened.program->window, 0, kIndexA), expected);
             QCOMPARE(opened.program->window->Session().PendingChanges(), true);
         }
     }
@@ -116,7 +110,8 @@ class AssignmentDialogTest : public QObject, protected testing::WindowFixture {
         QCOMPARE(keys.CapturedCode(), KeyCode{347});
         keys.MouseList().setCurrentIndex(1);
         opened.dialog->HandleCommand(Tarnix_DlgComposite::kOk);
-        QCOMPARE(RecordOf(*opened.program, kIndexA), (KeyAssignment{AssignKey, 0, 370, 0, 0}));
+        QCOMPARE(RecordOf(*opened.program->window, 0, kIndexA),
+                 (KeyAssignment{AssignKey, 0, 370, 0, 0}));
     }
 
     void aGKeyThatGetsARecordedMacroCarriesItsCycleCount() {
@@ -148,7 +143,7 @@ class AssignmentDialogTest : public QObject, protected testing::WindowFixture {
         QCOMPARE(steps[1], (MacroAction{0, 30, 1}));
 
         dialog.HandleCommand(Tarnix_DlgComposite::kOk);
-        const KeyAssignment record = RecordOf(*opened.program, 256);
+        const KeyAssignment record = RecordOf(*opened.program->window, 0, 256);
         QCOMPARE(record.type, std::uint16_t{AssignMacro});
         QCOMPARE(record.gKeyCode, std::uint16_t{255});
         ConfigStore& store = opened.program->window->Session().Store();
@@ -226,7 +221,7 @@ class AssignmentDialogTest : public QObject, protected testing::WindowFixture {
         opened.sim->Control("unplug");
         QTRY_VERIFY(!opened.dialog->isVisible());
         QVERIFY(!opened.dialog->IsOpen());
-        QCOMPARE(RecordOf(*opened.program, kIndexA), KeyAssignment{});
+        QCOMPARE(RecordOf(*opened.program->window, 0, kIndexA), KeyAssignment{});
     }
 
     void undoAndRedoTakeAnAssignmentBackAndForth() {
@@ -235,20 +230,20 @@ class AssignmentDialogTest : public QObject, protected testing::WindowFixture {
         CTarnixDlg& window = *opened.program->window;
         TypeKey(*opened.dialog, kEvdevB);
         opened.dialog->HandleCommand(Tarnix_DlgComposite::kOk);
-        QCOMPARE(RecordOf(*opened.program, kIndexA).value, 48u);
+        QCOMPARE(RecordOf(*opened.program->window, 0, kIndexA).value, 48u);
         QVERIFY(window.Keyboard().Button(kKeyA)->Selected());
         QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(RecordOf(*opened.program, kIndexA), KeyAssignment{});
+        QCOMPARE(RecordOf(*opened.program->window, 0, kIndexA), KeyAssignment{});
         QVERIFY(!window.Keyboard().Button(kKeyA)->Selected());
         QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(RecordOf(*opened.program, kIndexA).value, 48u);
+        QCOMPARE(RecordOf(*opened.program->window, 0, kIndexA).value, 48u);
         QVERIFY(window.Keyboard().Button(kKeyA)->Selected());
 
         // Apply ends the history.
         window.HandleCommand(control::kApply);
         QTRY_VERIFY(!window.Session().PendingChanges());
         QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(RecordOf(*opened.program, kIndexA).value, 48u);
+        QCOMPARE(RecordOf(*opened.program->window, 0, kIndexA).value, 48u);
     }
 
     void macroOnlyModeOffersTheMacroPageAlone() {
@@ -262,7 +257,7 @@ class AssignmentDialogTest : public QObject, protected testing::WindowFixture {
         }
         // With no macro the key keeps its default.
         dialog.HandleCommand(Tarnix_DlgComposite::kOk);
-        QCOMPARE(RecordOf(*opened.program, 264).type, std::uint16_t{AssignDefault});
+        QCOMPARE(RecordOf(*opened.program->window, 0, 264).type, std::uint16_t{AssignDefault});
     }
 
     void clearOnAMacroKeyStoresTheDefault() {
@@ -271,7 +266,8 @@ class AssignmentDialogTest : public QObject, protected testing::WindowFixture {
         opened.dialog->HandleCommand(Tarnix_DlgComposite::kMediaTab);
         opened.dialog->MediaList().setCurrentIndex(3);
         opened.dialog->HandleCommand(Tarnix_DlgComposite::kOk);
-        QCOMPARE(RecordOf(*opened.program, kIndexA), (KeyAssignment{AssignMedia, 0, 3, 0, 0}));
+        QCOMPARE(RecordOf(*opened.program->window, 0, kIndexA),
+                 (KeyAssignment{AssignMedia, 0, 3, 0, 0}));
 
         Tarnix_DlgComposite& dialog = *opened.dialog;
         QVERIFY(dialog.OnInitDialog());
@@ -281,7 +277,7 @@ class AssignmentDialogTest : public QObject, protected testing::WindowFixture {
         dialog.HandleCommand(Tarnix_DlgComposite::kClear);
         QCOMPARE(dialog.Page(), int{AssignDefault});
         dialog.HandleCommand(Tarnix_DlgComposite::kOk);
-        QCOMPARE(RecordOf(*opened.program, kIndexA), KeyAssignment{});
+        QCOMPARE(RecordOf(*opened.program->window, 0, kIndexA), KeyAssignment{});
     }
 };
 

@@ -189,9 +189,7 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
     };
 
     static KeyAssignment RecordOf(CTarnixDlg& window, int profile, KeyCode key) {
-        ConfigStore& store = window.Session().Store();
-        std::lock_guard lock(store.ConfigLock());
-        return LayerOf(store.Config().Table(), profile)[static_cast<std::size_t>(KeyIndexOf(key))];
+        return WindowFixture::RecordOf(window, profile, KeyIndexOf(key));
     }
 
     // The questions shown since the last look, each with the answer it got.
@@ -477,7 +475,7 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
         std::vector<std::uint32_t> seeds;
         const QByteArray list = qEnvironmentVariableIsSet("TARNIX_INTERLEAVE_SEEDS")
                                     ? qgetenv("TARNIX_INTERLEAVE_SEEDS")
-                                    : QByteArray("1-30,89,5056");
+                                    : QByteArray("1-30,89,5056,5068");
         for (const QByteArray& part : list.split(',')) {
             const QList<QByteArray> ends = part.split('-');
             const std::uint32_t from = ends.value(0).toUInt();

@@ -35,11 +35,6 @@ class SessionTimingTest : public QObject, protected testing::WindowFixture {
     Q_OBJECT
 
   private:
-    static KeyAssignment RecordOf(CTarnixDlg& window, int profile, int index) {
-        ConfigStore& store = window.Session().Store();
-        std::lock_guard lock(store.ConfigLock());
-        return LayerOf(store.Config().Table(), profile)[static_cast<std::size_t>(index)];
-    }
     static std::size_t MacroCount(CTarnixDlg& window) {
         ConfigStore& store = window.Session().Store();
         std::lock_guard lock(store.ConfigLock());

@@ -132,6 +132,13 @@ class WindowFixture {
         return program;
     }
 
+    // The record of the key at record index `index` in `profile`'s layer, as the window holds it.
+    static KeyAssignment RecordOf(CTarnixDlg& window, int profile, int index) {
+        ConfigStore& store = window.Session().Store();
+        std::lock_guard lock(store.ConfigLock());
+        return LayerOf(store.Config().Table(), profile)[static_cast<std::size_t>(index)];
+    }
+
     // Waits until the keyboard was found and its configuration and lighting loaded.
     static bool Loaded(Program& program) {
         CTarnixDlg& window = *program.window;
