@@ -117,7 +117,7 @@ bool KeyboardSession::TakeBack(bool (ConfigHistory::*step)(KeyboardConfig&)) {
     const AssignmentTable before = store_.Config().Table();
     if (!(history_.*step)(store_.Config())) return false;
     // The edit taken back (or put in again) is owed to the keyboard like any other.
-    store_.MarkEdited(ProfilesThatDiffer(before, store_.Config().Table()));
+    store_.MarkEditedProfiles(ProfilesThatDiffer(before, store_.Config().Table()));
     return true;
 }
 

@@ -38,7 +38,8 @@ class ConfigStore {
     // The profiles whose keys were edited since they were last written (bit p for profile p),
     // so that Apply writes the profiles the edits belong to, whichever the keyboard runs.
     void MarkEdited(int profile);
-    void MarkEdited(unsigned profiles) { editedProfiles_ |= profiles; }
+    // A set of profiles at once, bit p for profile p.
+    void MarkEditedProfiles(unsigned profiles) { editedProfiles_ |= profiles; }
     unsigned TakeEdited() { return editedProfiles_.exchange(0); }
 
     // The committed snapshot, or nothing before the first commit; the caller holds CommitLock.

@@ -54,7 +54,7 @@ bool KeyMapWriter::WriteKeyMaps(bool allProfiles) {
     const MacroImageSizes sizes = MacroImageSizesOf(committed->macros);
     const std::size_t capacity = state.macroCapacity;
     if (sizes.withoutNames > capacity) {
-        store.MarkEdited(edited);
+        store.MarkEditedProfiles(edited);
         prompt.ShowMessage(texts.Text("EXTRA_MACRO_TOO_LONG"), PromptButtons::Ok,
                            {.topmost = true});
         return false;
@@ -103,7 +103,7 @@ bool KeyMapWriter::WriteKeyMaps(bool allProfiles) {
     }
     // A write of all profiles that did not reach the keyboard whole is owed again in full.
     if (allProfiles) store.fullWriteRequest = !allWritten;
-    if (!allWritten) store.MarkEdited(edited);
+    if (!allWritten) store.MarkEditedProfiles(edited);
     return allWritten;
 }
 
