@@ -1,5 +1,7 @@
 #include "app/keyboard_session.h"
 
+#include <thread>
+
 #include "device/firmware_update.h"
 #include "model/archive_file.h"
 #include "model/default_key_block.h"
@@ -7,6 +9,10 @@
 
 namespace tarnix {
 namespace {
+
+// How often, and how far apart, the active profile is read after the keyboard may have switched.
+constexpr int kActiveProfileReads = 3;
+constexpr std::chrono::milliseconds kActiveProfileReadPause{50};
 
 // The profiles (bit p for profile p) whose layers differ between two tables.
 unsigned ProfilesThatDiffer(const AssignmentTable& before, const AssignmentTable& after) {
@@ -55,7 +61,7 @@ void KeyboardSession::Start() {
         deviceChanges_ = std::make_unique<DeviceChangeWatch>(services_.access.roots);
     monitor_ = std::make_unique<ConnectionMonitor>(
         *link_, finder_, services_.window, services_.tray, services_.prompt, services_.texts,
-        MonitorIntervals{}, deviceChanges_.get());
+        services_.access.looks, deviceChanges_.get());
     listener_->Start();
     monitor_->Start();
 }
@@ -218,13 +224,22 @@ void KeyboardSession::ActivateProfile(int profile, std::function<void(bool switc
 void KeyboardSession::ReadActiveProfile(std::function<void(int profile)> then) {
     Run(
         [this] {
-            StatusBlock status{};
-            if (link_->DevReadStatus(status) != kDevOk) return -1;
-            const int profile = status[StatusFields::kActiveProfile];
-            if (!IsProfile(profile)) return -1;
-            // The keyboard switched on its own: what is cached follows it.
-            link_->StateWriter().activeProfile = profile;
-            return profile;
+            // A refused or garbled read is tried again after a short pause: the window would
+            // otherwise go on showing a profile the keyboard no longer runs. A keyboard that
+            // does not answer has had its attempts already.
+            for (int attempt = 0; attempt < kActiveProfileReads; ++attempt) {
+                if (attempt > 0) std::this_thread::sleep_for(kActiveProfileReadPause);
+                StatusBlock status{};
+                const DevResult read = link_->DevReadStatus(status);
+                if (read == kDevNoReply || read == kDevWriteFailed) break;
+                if (read != kDevOk) continue;
+                const int profile = status[StatusFields::kActiveProfile];
+                if (!IsProfile(profile)) continue;
+                // The keyboard switched on its own: what is cached follows it.
+                link_->StateWriter().activeProfile = profile;
+                return profile;
+            }
+            return -1;
         },
         [this, then = std::move(then)](int profile) {
             if (IsProfile(profile)) shownProfile_ = profile;

@@ -33,11 +33,13 @@
 namespace tarnix {
 
 // Where the keyboard is found and spoken to: by default the hidraw nodes under `roots`; tests
-// give a keyboard in their own process (both pointers, which outlive the session).
+// give a keyboard in their own process (both pointers, which outlive the session), and may look
+// for it more often than the program does.
 struct KeyboardAccess {
     HidRoots roots;
     CommandTransport* transport = nullptr;
     KeyboardFinder* finder = nullptr;
+    MonitorIntervals looks{};
 };
 
 struct SessionServices {

@@ -14,8 +14,10 @@
 // Seeds: TARNIX_INTERLEAVE_SEEDS="FIRST-LAST,SEED,..." (default below). TARNIX_INTERLEAVE_SECONDS=N
 // runs fresh seeds, from the first one on, for N seconds instead (tools/interleave does).
 // TARNIX_INTERLEAVE_REPLAY plays one printed sequence; TARNIX_INTERLEAVE_TRACE=1 shows each step.
+#include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
+#include <QThread>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -184,7 +186,6 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
         ReferenceModel model;
         std::size_t promptsSeen = 0;
         bool yes = true;  // the answer every question gets now
-        bool plugged = true;
         std::string failure;
     };
 
@@ -195,6 +196,7 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
     // The questions shown since the last look, each with the answer it got.
     static void FollowQuestions(Run& run) {
         const std::vector<std::string> shown = run.program->prompt.Shown();
+        const std::vector<int> shownProfiles = run.program->prompt.Notes();
         for (; run.promptsSeen < shown.size(); ++run.promptsSeen) {
             if (qEnvironmentVariableIsSet("TARNIX_INTERLEAVE_TRACE")) {
                 std::fprintf(stderr, "    asked (%s): %.60s\n", run.yes ? "yes" : "no",
@@ -202,7 +204,7 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
             }
             for (const char* key : kQuestionKeys) {
                 if (shown[run.promptsSeen] == run.program->language.Text(key)) {
-                    run.model.Answered(key, run.yes, run.program->window->Session().ShownProfile());
+                    run.model.Answered(key, run.yes, shownProfiles[run.promptsSeen]);
                 }
             }
         }
@@ -258,11 +260,9 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
                 break;
             case Act::Unplug:
                 sim.Control("unplug");
-                run.plugged = false;
                 break;
             case Act::Plug:
                 sim.Control("plug");
-                run.plugged = true;
                 break;
             case Act::Refuse:
                 sim.Control("fault refuse 0xFF " + std::to_string(1 + step.a));
@@ -276,7 +276,6 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
                 break;
             case Act::UnplugAtRequest:
                 sim.Control("fault unplug " + std::to_string(1 + step.a));
-                run.plugged = false;
                 break;
             case Act::KeyboardSwitches:
                 sim.Control("set profile " + std::to_string(profile));
@@ -314,10 +313,9 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
         CTarnixDlg& window = *run.program->window;
         testing::InProcessSimulator& sim = *run.sim;
         sim.Control("fault clear");
-        if (!run.plugged) {
-            sim.Control("plug");
-            run.plugged = true;
-        }
+        // Plugged in whatever came before: an unplug-at fault may have fired after a plug step
+        // (plugging a keyboard that is there changes nothing).
+        sim.Control("plug");
         // Jobs may queue more (a reconnection's load after its question): until a round
         // finds nothing running.
         for (int round = 0; round < 40; ++round) {
@@ -397,6 +395,12 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
         run.sim = std::make_unique<testing::InProcessSimulator>();
         run.program = Start(*run.sim, true);
         if (!run.program || !Loaded(*run.program)) return "the program did not start";
+        // A question is about the profile shown when it is asked (the window's questions are
+        // asked on its thread); the keyboard may switch before the answer is looked at.
+        run.program->prompt.NoteWhenAsked([&window = *run.program->window] {
+            return QThread::currentThread() == qApp->thread() ? window.Session().ShownProfile()
+                                                              : -1;
+        });
         const bool trace = qEnvironmentVariableIsSet("TARNIX_INTERLEAVE_TRACE");
         for (std::size_t i = 0; i < steps.size(); ++i) {
             Perform(run, steps[i]);
@@ -467,7 +471,12 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
         WriteRestoreArchive();
     }
 
-    void init() { StartInEnglish(); }
+    void init() {
+        StartInEnglish();
+        // The keyboard's comings and goings are seen within 20 ms, not the program's 100 ms and
+        // 1 s, so that a sequence spends its time on what it plays and not on waiting.
+        looks_ = {std::chrono::milliseconds(20), std::chrono::milliseconds(20)};
+    }
 
     void randomSequencesKeepWhatTheUserSet() {
         // Seeds as "FIRST-LAST,SEED,...": the default list holds every seed that once found a
@@ -475,7 +484,7 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
         std::vector<std::uint32_t> seeds;
         const QByteArray list = qEnvironmentVariableIsSet("TARNIX_INTERLEAVE_SEEDS")
                                     ? qgetenv("TARNIX_INTERLEAVE_SEEDS")
-                                    : QByteArray("1-30,89,5056,5068");
+                                    : QByteArray("1-30,89,5056,5068,102017,67000003");
         for (const QByteArray& part : list.split(',')) {
             const QList<QByteArray> ends = part.split('-');
             const std::uint32_t from = ends.value(0).toUInt();

@@ -102,9 +102,9 @@ class WindowFixture {
         std::unique_ptr<CTarnixDlg> window;
     };
 
-    bool ended_ = false;
-    bool realPrompt_ = false;  // Start gives the window the program's own message boxes  // the
-                               // program asked to end at once
+    bool ended_ = false;        // the program asked to end at once
+    bool realPrompt_ = false;   // Start gives the window the program's own message boxes
+    MonitorIntervals looks_{};  // how often the window's session looks for the keyboard
 
     // `dataName` names the per-user data folder; `beforeInit` sees the window before it
     // initialises.
@@ -118,7 +118,7 @@ class WindowFixture {
                                     program->settings,
                                     program->language,
                                     prompt,
-                                    {sim.NoNodes(), &sim.Keyboard(), &sim.Finder()},
+                                    {sim.NoNodes(), &sim.Keyboard(), &sim.Finder(), looks_},
                                     Folder() + dataName + "/",
                                     quietly};
         services.fileChoice = {[this](QWidget*, const QString&) { return chosen_; },
