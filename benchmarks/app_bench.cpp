@@ -1,7 +1,8 @@
 // What starting the program costs: from constructing the main window to its initialisation
 // (hidden, tray ready), and to the keyboard loaded after 'PROF', against the simulator with the
-// real skin; the resident memory once a keyboard with 100 macros is loaded; and how long the
-// window's event loop goes unserved while Apply or a restore writes the keyboard.
+// real skin; the resident memory once a keyboard with 100 macros is loaded; how long the window's
+// event loop goes unserved while Apply or a restore writes the keyboard; and how long the window
+// waits for the configuration while a load waits for the keyboard.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -153,30 +154,52 @@ BENCHMARK(BM_ResidentWithHundredMacros)
     ->UseRealTime()
     ->Iterations(1);
 
-// The longest time between two turns of the window's event loop while `write` runs and until
-// `done`: a 1 ms timer notes every turn. The loop runs as the program's own does, without
-// QTest::qWaitFor, which sleeps 10 ms between its turns and would be measured in place of the
-// program. Negative when `done` never came within 20 s.
-double LongestGapMs(const std::function<void()>& write, const std::function<bool()>& done) {
+// Runs the window's event loop as the program's own does, without QTest::qWaitFor (which sleeps
+// 10 ms between its turns and would be measured in place of the program), calling `onTurn` on
+// every turn (a 1 ms timer) from `start` on until `done`. False when `done` never came within
+// 20 s.
+bool TurnLoopUntil(const std::function<void()>& start, const std::function<bool()>& done,
+                   const std::function<void()>& onTurn) {
     QEventLoop loop;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 longest = 0;
     QTimer tick;
     tick.setInterval(1);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
+        onTurn();
         if (done()) loop.exit(0);
     });
     QTimer::singleShot(20000, &loop, [&] { loop.exit(1); });
     tick.start();
-    last = clock.nsecsElapsed();
-    write();
-    if (loop.exec() != 0) return -1;
-    return static_cast<double>(longest) / 1e6;
+    start();
+    return loop.exec() == 0;
+}
+
+// The longest time between two turns of the window's event loop while `write` runs and until
+// `done`. Negative when `done` never came within 20 s.
+double LongestGapMs(const std::function<void()>& write, const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    const bool ended = TurnLoopUntil(
+        [&] {
+            last = clock.nsecsElapsed();
+            write();
+        },
+        done,
+        [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+    return ended ? static_cast<double>(longest) / 1e6 : -1;
+}
+
+// The device thread runs its jobs in order: `done` becomes true once every job queued before
+// this call has ended.
+std::function<bool()> AfterJobsNowQueued(Program& program) {
+    auto ended = std::make_shared<bool>(false);
+    program.window.Session().AfterQueuedJobs([ended] { *ended = true; });
+    return [ended] { return *ended; };
 }
 
 // Apply writing the macro image and all three key blocks (a full write is owed) at 1 ms per
@@ -201,15 +224,13 @@ void BM_EventLoopDuringWrites(benchmark::State& state) {
         program.window.SetPendingChanges(true);
         const double apply = LongestGapMs([&] { program.window.HandleCommand(control::kApply); },
                                           [&] { return !program.window.Session().Writing(); });
-        // The device thread runs its jobs in order, so the answer to a read asked for after
-        // the restore marks its end, without reading anything on the window's thread.
-        bool restored = false;
+        std::function<bool()> restored;
         const double restore = LongestGapMs(
             [&] {
                 program.window.HandleCommand(command::kRestore);
-                program.window.Session().ReadLighting([&](LightingRead) { restored = true; });
+                restored = AfterJobsNowQueued(program);
             },
-            [&] { return restored; });
+            [&] { return restored(); });
         if (apply < 0 || restore < 0) {
             state.SkipWithError("a write did not end within 20 s");
             return;
@@ -221,6 +242,62 @@ void BM_EventLoopDuringWrites(benchmark::State& state) {
     state.counters["restore_longest_gap_ms"] = restoreGap;
 }
 BENCHMARK(BM_EventLoopDuringWrites)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// How long the window's thread waits for ConfigLock, which it takes on every turn of its event
+// loop here as opening the key dialog, undo and the G-key looks do, while a load (another program
+// changed the keyboard) cannot learn the keyboard's profile: twelve requests from its first status
+// read on go unanswered, which covers the load's own reads and the one that describes the
+// buttons of the empty configuration it then shows. Nothing holds the lock across keyboard
+// traffic, so the longest wait stays far below one unanswered read (about 300 ms an attempt).
+void BM_ConfigLockWhileTheProfileIsRead(benchmark::State& state) {
+    testing::SimulatorProcess sim({"--latency-ms", "1"});
+    Program program(sim);
+    program.window.OnInitDialog();
+    if (!KeyboardLoaded(program)) state.SkipWithError("the keyboard was not loaded");
+    const auto load = [&] {
+        program.window.KeyboardChangedElsewhere();
+        return AfterJobsNowQueued(program);
+    };
+    // A load without faults shows which of its requests learns the profile: its first status read.
+    QTest::qWait(200);
+    sim.ClearRequests();
+    if (!QTest::qWaitFor(load(), 20000)) state.SkipWithError("the load did not end");
+    const std::vector<std::string> requests = sim.Requests();
+    std::size_t profileRead = 0;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        if (profileRead == 0 && requests[i].substr(6, 2) == "03") profileRead = i + 1;
+    }
+    if (profileRead == 0) state.SkipWithError("the load read no status block");
+    double longestWait = 0;
+    double loadMs = 0;
+    ConfigStore& store = program.window.Session().Store();
+    for (auto _ : state) {
+        sim.Control("fault noreply 12 " + std::to_string(profileRead));
+        QElapsedTimer clock;
+        clock.start();
+        std::function<bool()> loaded;
+        const bool ended = TurnLoopUntil([&] { loaded = load(); }, [&] { return loaded(); },
+                                         [&] {
+                                             QElapsedTimer wait;
+                                             wait.start();
+                                             std::lock_guard lock(store.ConfigLock());
+                                             longestWait =
+                                                 std::max(longestWait, wait.nsecsElapsed() / 1e6);
+                                         });
+        if (!ended) {
+            state.SkipWithError("the load did not end within 20 s");
+            return;
+        }
+        loadMs = std::max(loadMs, clock.nsecsElapsed() / 1e6);
+        sim.Control("fault clear");
+    }
+    state.counters["config_lock_longest_wait_ms"] = longestWait;
+    state.counters["load_ms"] = loadMs;
+}
+BENCHMARK(BM_ConfigLockWhileTheProfileIsRead)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
 }  // namespace tarnix

@@ -165,9 +165,13 @@ bool KeyboardSession::Apply(std::function<void()> then) {
     Run([this] { return WriteChanges(); },
         [this, changesWritten, then = std::move(then)](bool written) {
             writing_ = false;
-            keyboardUncertain_ = !written;
-            // Changes made while the write ran stay pending, and can still be undone.
-            if (written && changeCount_ == changesWritten) {
+            // Changes made while the write ran stay pending, and can still be undone. The
+            // write may have taken some of them to the keyboard (it reads the configuration as
+            // it goes) while the working archive, saved as it began, holds none: a discard then
+            // reads the keyboard, as after a write that failed.
+            const bool changedMeanwhile = changeCount_ != changesWritten;
+            keyboardUncertain_ = !written || changedMeanwhile;
+            if (written && !changedMeanwhile) {
                 SetPendingChanges(false);
                 history_.Clear();
             }

@@ -183,7 +183,8 @@ class KeyboardSession {
     bool writing_ = false;
     int loadsQueued_ = 0;
     int restoresQueued_ = 0;
-    // The last write or restore failed: what the keyboard holds is known only by reading it.
+    // The last write or restore failed, or edits came while it ran: what the keyboard holds is
+    // known only by reading it.
     bool keyboardUncertain_ = false;
     int shownProfile_ = 0;
     bool stopped_ = false;
