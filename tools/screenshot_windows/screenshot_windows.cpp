@@ -2,13 +2,15 @@
 // appears on the screen (shape included) into a folder: the main window with the keyboard
 // loaded, the key assignment dialog on each of its pages, the macro editor with a recorded
 // macro, the main window with those keys assigned, the lighting view in modes 1, 17 and 20 with
-// frames of the preview, the profile manager, the About box and the firmware update dialog. Run by
-// tools/screenshots under a virtual X server.
+// frames of the preview, the profile manager, the About box, the firmware update dialog, and the
+// questions asked when the user's edits and the keyboard part ways. Run by tools/screenshots under
+// a virtual X server.
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <cstdio>
 
@@ -16,6 +18,7 @@
 #include "app/dark_theme.h"
 #include "app/main_window_controls.h"
 #include "app/profile_dialog.h"
+#include "app/qt_prompt.h"
 #include "app/tarnix_dlg.h"
 #include "app/update_dialog.h"
 #include "platform/paths.h"
@@ -153,6 +156,30 @@ bool SaveLightingView(CTarnixDlg& window, const QString& out) {
     return ok;
 }
 
+// The questions asked when the keyboard comes back to unapplied edits, when another program
+// wrote it meanwhile, and when a load replaced what a dialog was editing, as the program's own
+// message boxes show them.
+bool SaveQuestions(const Language& language, const QString& out) {
+    const std::pair<const char*, PromptButtons> kQuestions[] = {
+        {"MAIN_PROMPT_KEEP_CHANGES", PromptButtons::YesNo},
+        {"MAIN_PROMPT_CHANGED_ELSEWHERE", PromptButtons::YesNo},
+        {"KEY_PROMPT_CONFIG_REPLACED", PromptButtons::Ok}};
+    QtPrompt prompt;
+    bool ok = true;
+    for (const auto& [key, buttons] : kQuestions) {
+        const QString file = QStringLiteral("question-%1.png").arg(QString(key).toLower());
+        bool saved = false;
+        // The box waits for an answer: it is saved from the event loop it runs, and hiding it
+        // ends that loop.
+        QTimer::singleShot(100, [&, file] {
+            if (QWidget* box = QApplication::activeModalWidget()) saved = Save(*box, out, file);
+        });
+        prompt.ShowMessage(language.Text(key), buttons);
+        ok = saved && ok;
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -202,6 +229,7 @@ int main(int argc, char** argv) {
     update.OnInitDialog();
     update.move(200, 200);
     ok = Save(update, out, "update-dialog.png") && ok;
+    ok = SaveQuestions(language, out) && ok;
     window.HandleCommand(command::kExit);
     return ok ? 0 : 1;
 }
