@@ -423,6 +423,10 @@ void CTarnixDlg::KeepOrDiscardChangesOnReturn() {
 }
 
 void CTarnixDlg::KeyboardLost() {
+    // Away, the keyboard may be written elsewhere (on another computer): edits still owed are
+    // then written whole, so that the profiles not edited here do not keep the other change
+    // while the window shows its own.
+    if (session_.PendingChanges()) session_.Store().fullWriteRequest = true;
     // The firmware update dialog stays open: it sends the keyboard into its boot loader on
     // purpose and waits for the updater.
     if (about_) about_->close();
