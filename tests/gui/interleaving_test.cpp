@@ -482,9 +482,10 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
         // Seeds as "FIRST-LAST,SEED,...": the default list holds every seed that once found a
         // fault, so that each stays mended.
         std::vector<std::uint32_t> seeds;
-        const QByteArray list = qEnvironmentVariableIsSet("TARNIX_INTERLEAVE_SEEDS")
-                                    ? qgetenv("TARNIX_INTERLEAVE_SEEDS")
-                                    : QByteArray("1-30,89,5056,5068,102017,67000003,38000074,49000291");
+        const QByteArray list =
+            qEnvironmentVariableIsSet("TARNIX_INTERLEAVE_SEEDS")
+                ? qgetenv("TARNIX_INTERLEAVE_SEEDS")
+                : QByteArray("1-30,89,5056,5068,102017,67000003,38000074,49000291");
         for (const QByteArray& part : list.split(',')) {
             const QList<QByteArray> ends = part.split('-');
             const std::uint32_t from = ends.value(0).toUInt();
