@@ -186,6 +186,12 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
         ReferenceModel model;
         std::size_t promptsSeen = 0;
         bool yes = true;  // the answer every question gets now
+        // A reply may be on its way later than the read timeout. It may land in a later read of
+        // the same kind, and the reports carry no request number to tell them apart: after a
+        // change made outside the program it would bring back what the keyboard held before. So
+        // until the next quiet point has let it land, the keyboard is changed only by the
+        // program.
+        bool lateReplySent = false;
         std::string failure;
     };
 
@@ -271,6 +277,7 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
                 sim.Control("fault noreply 1 " + std::to_string(1 + step.a));
                 break;
             case Act::LateReply:
+                run.lateReplySent = true;
                 sim.Control("fault late " + std::to_string(100 + 20 * step.a) + " " +
                             std::to_string(1 + step.b));
                 break;
@@ -278,11 +285,13 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
                 sim.Control("fault unplug " + std::to_string(1 + step.a));
                 break;
             case Act::KeyboardSwitches:
+                if (run.lateReplySent) break;
                 sim.Control("set profile " + std::to_string(profile));
                 window.Sink().SetTimer(kTimerLightingReload, 0);
                 QTest::qWait(1);  // the event reaches the window before the user's next step
                 break;
             case Act::KeyboardReset:
+                if (run.lateReplySent) break;
                 sim.Control("reset");
                 window.Sink().SetTimer(kTimerKeyboardReset, 0);
                 QTest::qWait(1);
@@ -290,6 +299,7 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
                 run.model.Discarded();
                 break;
             case Act::OtherProgramWrites:
+                if (run.lateReplySent) break;
                 // Once the window's own write has ended: with nothing pending then, it shows
                 // the other program's change, which replaces the edits it had applied.
                 static_cast<void>(QTest::qWaitFor([&] { return !window.Session().Writing(); }));
@@ -313,6 +323,10 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
         CTarnixDlg& window = *run.program->window;
         testing::InProcessSimulator& sim = *run.sim;
         sim.Control("fault clear");
+        if (run.lateReplySent) {
+            QTest::qWait(1000);  // the latest a late reply comes: 880 ms and the latency
+            run.lateReplySent = false;
+        }
         // Plugged in whatever came before: an unplug-at fault may have fired after a plug step
         // (plugging a keyboard that is there changes nothing).
         sim.Control("plug");
