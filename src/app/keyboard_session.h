@@ -113,6 +113,8 @@ class KeyboardSession {
     bool Replacing() const { return loadsQueued_ > 0 || restoresQueued_ > 0; }
     // Runs `then` on the window's thread once every job queued before has ended.
     void AfterQueuedJobs(std::function<void()> then);
+    // Some read or write the window asked for has not answered yet.
+    bool Busy() const { return jobsUnanswered_ > 0; }
     // Saves the working archive and writes the changes; `then` runs when it ended. False (and
     // nothing runs) when nothing is pending or a write is already on its way.
     bool Apply(std::function<void()> then);
@@ -150,13 +152,16 @@ class KeyboardSession {
     [[nodiscard]] bool TakeBack(bool (ConfigHistory::*step)(KeyboardConfig&));
 
     // Runs `job` on the device thread, then `then` with its result on the window's thread.
+    // Called on the window's thread.
     template <typename Job, typename Then>
     void Run(Job job, Then then) {
+        ++jobsUnanswered_;
         jobs_.Post([this, job = std::move(job), then = std::move(then)]() mutable {
             auto result = job();
             QMetaObject::invokeMethod(
                 &replies_,
                 [this, then, result]() mutable {
+                    --jobsUnanswered_;
                     if (!stopped_) then(result);
                 },
                 Qt::QueuedConnection);
@@ -186,6 +191,7 @@ class KeyboardSession {
     // The last write or restore failed, or edits came while it ran: what the keyboard holds is
     // known only by reading it.
     bool keyboardUncertain_ = false;
+    int jobsUnanswered_ = 0;  // posted by Run, its result not yet on the window's thread
     int shownProfile_ = 0;
     bool stopped_ = false;
     // Declared after everything its jobs use, so that it stops first.

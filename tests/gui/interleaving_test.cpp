@@ -345,8 +345,9 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
             }
             QTest::qWait(30);  // questions posted for later, the monitor's poll
             FollowQuestions(run);
-            if (round >= 2 && !window.Session().Replacing() && !window.Session().Writing())
-                return true;
+            // Nothing the window asked for is still on its way: a question answered in this
+            // round may have asked for more.
+            if (round >= 2 && !window.Session().Busy()) return true;
         }
         run.failure = "a load, restore or write is left running";
         return false;
