@@ -285,13 +285,14 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
                 sim.Control("fault unplug " + std::to_string(1 + step.a));
                 break;
             case Act::KeyboardSwitches:
-                if (run.lateReplySent) break;
+                // The keyboard's own doings come with an event from it: only while it is there.
+                if (run.lateReplySent || !sim.Keyboard().PluggedGeneration()) break;
                 sim.Control("set profile " + std::to_string(profile));
                 window.Sink().SetTimer(kTimerLightingReload, 0);
                 QTest::qWait(1);  // the event reaches the window before the user's next step
                 break;
             case Act::KeyboardReset:
-                if (run.lateReplySent) break;
+                if (run.lateReplySent || !sim.Keyboard().PluggedGeneration()) break;
                 sim.Control("reset");
                 window.Sink().SetTimer(kTimerKeyboardReset, 0);
                 QTest::qWait(1);
