@@ -166,8 +166,8 @@ bool KeyboardSession::Apply(std::function<void()> then) {
         [this, changesWritten, then = std::move(then)](bool written) {
             writing_ = false;
             // Changes made while the write ran stay pending, and can still be undone. The
-            // write may have taken some of them to the keyboard (it reads the configuration as
-            // it goes) while the working archive, saved as it began, holds none: a discard then
+            // write may have taken some of them to the keyboard (it copies the configuration
+            // after the working archive is saved) while the archive holds none: a discard then
             // reads the keyboard, as after a write that failed.
             const bool changedMeanwhile = changeCount_ != changesWritten;
             keyboardUncertain_ = !written || changedMeanwhile;
