@@ -11,11 +11,11 @@
 
 #include "app/about_dialog.h"
 #include "app/clock_set_watch.h"
-#include "app/composite_dialog.h"
 #include "app/help_page.h"
 #include "app/main_window_controls.h"
 #include "app/profile_dialog.h"
 #include "app/update_dialog.h"
+#include "editors/composite_dialog.h"
 #include "model/archive_file.h"
 #include "model/assignment_description.h"
 #include "platform/free_memory.h"

@@ -16,9 +16,9 @@
 
 #include "app/file_choice.h"
 #include "app/keyboard_session.h"
-#include "app/lighting_page.h"
 #include "app/tray_wiring.h"
 #include "app/window_sink.h"
+#include "editors/lighting_page.h"
 #include "model/key_button_view.h"
 #include "platform/paths.h"
 #include "platform/settings_store.h"

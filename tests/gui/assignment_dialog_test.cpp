@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/composite_dialog.h"
+#include "editors/composite_dialog.h"
 #include "model/assignment_description.h"
 #include "model/key_assignment.h"
 #include "window_fixture.h"

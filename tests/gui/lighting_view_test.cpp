@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/composite_dialog.h"
+#include "editors/composite_dialog.h"
 #include "lighting/lighting_record.h"
 #include "lighting/profile_settings.h"
 #include "model/key_button_table.h"

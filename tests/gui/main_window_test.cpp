@@ -27,12 +27,12 @@
 #include <iterator>
 #include <memory>
 
-#include "app/composite_dialog.h"
 #include "app/main_window_controls.h"
 #include "app/profile_dialog.h"
 #include "app/qt_prompt.h"
 #include "app/tarnix_dlg.h"
 #include "app/update_dialog.h"
+#include "editors/composite_dialog.h"
 #include "model/archive_file.h"
 #include "model/key_button_table.h"
 #include "recording_prompt.h"

@@ -4,8 +4,8 @@
 #include <QKeyEvent>
 #include <QTest>
 
-#include "app/composite_dialog.h"
 #include "app/profile_dialog.h"
+#include "editors/composite_dialog.h"
 #include "model/archive_file.h"
 #include "model/assignment_description.h"
 #include "window_fixture.h"

@@ -14,13 +14,13 @@
 #include <QWindow>
 #include <cstdio>
 
-#include "app/composite_dialog.h"
 #include "app/dark_theme.h"
 #include "app/main_window_controls.h"
 #include "app/profile_dialog.h"
 #include "app/qt_prompt.h"
 #include "app/tarnix_dlg.h"
 #include "app/update_dialog.h"
+#include "editors/composite_dialog.h"
 #include "platform/paths.h"
 #include "ui/text/system_language.h"
 

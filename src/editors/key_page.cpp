@@ -1,4 +1,4 @@
-#include "app/key_page.h"
+#include "editors/key_page.h"
 
 #include <algorithm>
 

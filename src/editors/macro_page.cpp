@@ -1,4 +1,4 @@
-#include "app/macro_page.h"
+#include "editors/macro_page.h"
 
 #include <QHeaderView>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "app/composite_dialog.h"
+#include "editors/composite_dialog.h"
 
 #include <signal.h>
 

@@ -1,4 +1,4 @@
-#include "app/lighting_page.h"
+#include "editors/lighting_page.h"
 
 #include <QEvent>
 #include <QKeyEvent>

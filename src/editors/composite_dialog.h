@@ -13,8 +13,8 @@
 
 #include "app/dialog_services.h"
 #include "app/file_choice.h"
-#include "app/key_page.h"
-#include "app/macro_page.h"
+#include "editors/key_page.h"
+#include "editors/macro_page.h"
 #include "model/key_button_view.h"
 #include "platform/settings_store.h"
 #include "platform/user_prompt.h"
