@@ -30,7 +30,7 @@ const SkinnedDialogDescription kSkin = {
 }  // namespace
 
 CTarnix_DlgProfile::CTarnix_DlgProfile(const DialogServices& services, SettingsStore& settings,
-                                       FileChoice files, std::function<void()> settleChanges)
+                                       FileChoice files, std::function<bool()> settleChanges)
     : CSkinnedDialog(131, services.parent, services.paths.profileLayoutFile,
                      services.paths.skinFolder, services.language, kSkin),
       session_(services.session),
@@ -63,6 +63,8 @@ void CTarnix_DlgProfile::SetOwnTexts(int languageIndex) {
     };
     list_->setHeaderLabels(
         {text("PROFILE_LIST_ACTIVE"), text("PROFILE_LIST_NAME"), text("PROFILE_LIST_PATH")});
+    for (int row = 0; row < list_->topLevelItemCount(); ++row)
+        NameRow(*list_->topLevelItem(row), row);
 }
 
 void CTarnix_DlgProfile::FillList() {
@@ -77,13 +79,20 @@ void CTarnix_DlgProfile::FillList() {
 void CTarnix_DlgProfile::AddRow(const QString& path, bool checked) {
     const QFileInfo file(path);
     checking_ = true;
+    const int profile = list_->topLevelItemCount();
     auto* item = new QTreeWidgetItem(list_);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
-    item->setText(1, file.completeBaseName());
-    item->setText(2, QDir::toNativeSeparators(file.absolutePath()) + QDir::separator());
     item->setData(0, kPathRole, path);
+    NameRow(*item, profile);
+    item->setText(2, QDir::toNativeSeparators(file.absolutePath()) + QDir::separator());
     checking_ = false;
+}
+
+void CTarnix_DlgProfile::NameRow(QTreeWidgetItem& item, int profile) {
+    const std::string path = item.data(0, kPathRole).toString().toStdString();
+    item.setText(1, QString::fromStdString(
+                        ArchiveDisplayName(Texts(), path, session_.Files().DataFolder(), profile)));
 }
 
 void CTarnix_DlgProfile::OnItemChanged(QTreeWidgetItem* item) {
@@ -112,11 +121,10 @@ void CTarnix_DlgProfile::HandleCommand(int command) {
             Delete();
             break;
         case kApply:
-            Apply();
+            static_cast<void>(Apply());
             break;
         case kOk:
-            Apply();
-            done(kOk);
+            if (Apply()) done(kOk);
             break;
         case kCancel:
             done(kCancel);
@@ -154,22 +162,27 @@ void CTarnix_DlgProfile::Delete() {
     SetApplyEnabled(true);
 }
 
-void CTarnix_DlgProfile::Apply() {
+bool CTarnix_DlgProfile::Apply() {
+    // Changes not yet applied are settled before the keyboard's configuration is read over
+    // them; a cancelled question leaves the rows and Apply as they are.
+    if (settleChanges_ && !settleChanges_()) return false;
     int checkedRow = -1;
     const int rows = list_->topLevelItemCount();
     for (int row = 0; row < rows; ++row) {
         QTreeWidgetItem* item = list_->topLevelItem(row);
         const QString name = QString::asprintf("PROFILE%02d", row + 1);
+        // The file's own name, whatever the row shows for it.
+        const QFileInfo file(item->data(0, kPathRole).toString());
         settings_.WriteString(kProfileStoreKey, name.toStdString(),
-                              (item->text(2) + item->text(1) + ".fwc").toStdString());
+                              (item->text(2) + file.completeBaseName() + ".fwc").toStdString());
         if (checkedRow < 0 && item->checkState(0) == Qt::Checked) checkedRow = row;
     }
     settings_.WriteString(kProfileStoreKey, "PROFILE00", std::to_string(rows));
     SetApplyEnabled(false);
-    if (settleChanges_) settleChanges_();
     // The load replaces the configuration and clears what is pending; the window then follows
     // the profile the keyboard runs.
     session_.ActivateAndReload(checkedRow);
+    return true;
 }
 
 bool CTarnix_DlgProfile::ApplyEnabled() const {

@@ -26,9 +26,10 @@ class CTarnix_DlgProfile : public CSkinnedDialog {
 
     // The rows are recorded in `settings`; `files` chooses archives to add and load;
     // `settleChanges` runs before Apply reloads the keyboard's configuration, so that changes
-    // not yet applied are written or discarded with the user's word, not lost unasked.
+    // not yet applied are written or discarded with the user's word, not lost unasked; false
+    // (the user cancelled) stops the Apply.
     CTarnix_DlgProfile(const DialogServices& services, SettingsStore& settings, FileChoice files,
-                       std::function<void()> settleChanges);
+                       std::function<bool()> settleChanges);
 
     void HandleCommand(int command) override;
     bool IsOpen() const { return openCount_ > 0; }
@@ -46,18 +47,21 @@ class CTarnix_DlgProfile : public CSkinnedDialog {
     void OnOpen() override;
     void FillList();
     void AddRow(const QString& path, bool checked);
+    // The row's name in the current language; `profile` is its row.
+    void NameRow(QTreeWidgetItem& item, int profile);
     void OnItemChanged(QTreeWidgetItem* item);
     void Add();
     void Load();
     void Delete();
-    void Apply();
+    // False when the user cancelled the question about unapplied changes.
+    bool Apply();
     void SetApplyEnabled(bool enabled);
     void done(int result) override;
 
     KeyboardSession& session_;
     SettingsStore& settings_;
     FileChoice files_;
-    std::function<void()> settleChanges_;
+    std::function<bool()> settleChanges_;
     QTreeWidget* list_ = nullptr;
     bool checking_ = false;
     int openCount_ = 0;

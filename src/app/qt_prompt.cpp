@@ -61,6 +61,16 @@ PromptAnswer QtPrompt::ShowHere(const QString& text, PromptButtons buttons, Prom
             box.setDefaultButton(options.defaultNo ? QMessageBox::No : QMessageBox::Yes);
             answer = box.exec() == QMessageBox::Yes ? PromptAnswer::Yes : PromptAnswer::No;
             break;
+        case PromptButtons::YesNoCancel: {
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            box.setDefaultButton(options.defaultNo ? QMessageBox::No : QMessageBox::Yes);
+            box.setEscapeButton(QMessageBox::Cancel);
+            const int pressed = box.exec();
+            answer = pressed == QMessageBox::Yes  ? PromptAnswer::Yes
+                     : pressed == QMessageBox::No ? PromptAnswer::No
+                                                  : PromptAnswer::Cancel;
+            break;
+        }
     }
     // A box closed because the program is closing gave no answer.
     return closing_ ? PromptAnswer::Cancel : answer;

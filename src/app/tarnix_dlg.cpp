@@ -62,7 +62,7 @@ CTarnixDlg::CTarnixDlg(MainWindowServices services)
     const DialogServices dialogs{this, services_.paths, services_.language, session_};
     profileManager_ = std::make_unique<CTarnix_DlgProfile>(
         dialogs, services_.settings, services_.fileChoice, [this] {
-            if (session_.PendingChanges() && !session_.Writing()) ApplyOrDiscardChanges();
+            return !session_.PendingChanges() || session_.Writing() || ApplyOrDiscardChanges();
         });
     updateDialog_ = std::make_unique<CTarnix_DlgUpdate>(
         dialogs, services_.prompt, services_.updaterChoice, services_.fileChoice);
@@ -540,6 +540,10 @@ void CTarnixDlg::Restore() {
 }
 
 void CTarnixDlg::ProfileButton(int profile) {
+    // Settled first: a cancelled switch leaves the lighting page on the profile it shows.
+    if (session_.Device().activeProfile != profile && !assignment_->IsOpen() &&
+        !SettleChangesBeforeSwitching())
+        return;
     lightingPage_->SetPageProfile(profile);
     lightingPage_->ReloadLighting([this, profile] {
         if (lightingPage_->OffersPerKeyColours()) {
@@ -560,10 +564,8 @@ bool CTarnixDlg::SwitchProfile(int profile) {
                                      PromptButtons::Ok);
         return false;
     }
-    // Changes that Apply is already writing need no question.
-    const bool waiting =
-        (session_.PendingChanges() && !session_.Writing()) || profileManager_->ApplyEnabled();
-    if (waiting) ApplyOrDiscardChanges();
+    const bool waiting = ChangesWaiting();
+    if (!SettleChangesBeforeSwitching()) return false;
     // After any write that Apply queued: the device thread runs its jobs in order. The buttons
     // and keys show the new profile only when the keyboard took the switch.
     session_.ActivateProfile(profile, [this, waiting, profile](bool switched) {
@@ -574,12 +576,26 @@ bool CTarnixDlg::SwitchProfile(int profile) {
     return true;
 }
 
-void CTarnixDlg::ApplyOrDiscardChanges() {
-    if (askingToSwitch_) return;
+bool CTarnixDlg::ChangesWaiting() const {
+    // Changes that Apply is already writing need no question.
+    return (session_.PendingChanges() && !session_.Writing()) || profileManager_->ApplyEnabled();
+}
+
+bool CTarnixDlg::SettleChangesBeforeSwitching() {
+    return !ChangesWaiting() || ApplyOrDiscardChanges();
+}
+
+bool CTarnixDlg::ApplyOrDiscardChanges() {
+    // The question is already on screen: a switch asked for meanwhile goes on, as it always has.
+    if (askingToSwitch_) return true;
     askingToSwitch_ = true;
     const PromptAnswer answer =
         services_.prompt.ShowMessage(services_.language.Text("PROFILE_SELECT_PROMPT"),
-                                     PromptButtons::YesNo, {.defaultNo = true});
+                                     PromptButtons::YesNoCancel, {.defaultNo = true});
+    if (answer == PromptAnswer::Cancel) {
+        askingToSwitch_ = false;
+        return false;
+    }
     if (answer == PromptAnswer::Yes) {
         HandleCommand(control::kApply);
     } else if (changedElsewhere_) {
@@ -591,6 +607,7 @@ void CTarnixDlg::ApplyOrDiscardChanges() {
         static_cast<void>(session_.DiscardChanges());
     }
     askingToSwitch_ = false;
+    return true;
 }
 
 void CTarnixDlg::RebuildProfileMenu() {
@@ -598,12 +615,11 @@ void CTarnixDlg::RebuildProfileMenu() {
     QAction* none = profileMenu_.addAction(Text(services_.language, "DEFAULT_PROFILE_NAME"));
     connect(none, &QAction::triggered, this, [this] { HandleCommand(command::kFirstProfileItem); });
     profileMenu_.addSeparator();
-    const QString name =
-        QFileInfo(QString::fromStdString(WorkingArchivePath(session_.Files().DataFolder())))
-            .completeBaseName();
+    const std::string& dataFolder = session_.Files().DataFolder();
     std::vector<QAction*> items = {none};
     for (int p = 0; p <= 2; ++p) {
-        QAction* item = profileMenu_.addAction(name);
+        QAction* item = profileMenu_.addAction(QString::fromStdString(
+            ArchiveDisplayName(services_.language, WorkingArchivePath(dataFolder), dataFolder, p)));
         connect(item, &QAction::triggered, this,
                 [this, p] { HandleCommand(command::kFirstProfileItem + 1 + p); });
         items.push_back(item);

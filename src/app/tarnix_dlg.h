@@ -135,7 +135,12 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     bool SwitchProfile(int profile);
     // Before the keyboard's configuration is switched or reloaded over changes not yet applied:
     // the user says whether they are written first (Yes) or discarded (No).
-    void ApplyOrDiscardChanges();
+    // Asks whether changes not yet applied are written or discarded before the shown profile
+    // changes; false when the user cancels: the changes stay and nothing is switched.
+    [[nodiscard]] bool ApplyOrDiscardChanges();
+    // True when nothing waits to be applied, or the user settled it (written or discarded).
+    [[nodiscard]] bool SettleChangesBeforeSwitching();
+    bool ChangesWaiting() const;
     void OfferFirmwareUpdate();
     void Exit();
     void BackupRestoreMenu();

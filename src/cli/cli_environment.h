@@ -24,12 +24,20 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitNoKeyboard = 3;
 
-// Messages meant for a message box become lines on standard error; questions get No.
+// Messages meant for a message box become lines on standard error; questions get No (Cancel
+// where they offer it).
 class StderrPrompt final : public UserPrompt {
   public:
     PromptAnswer ShowMessage(std::string_view text, PromptButtons buttons, PromptOptions) override {
         std::fprintf(stderr, "tarnixctl: %.*s\n", static_cast<int>(text.size()), text.data());
-        return buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Ok;
+        switch (buttons) {
+            case PromptButtons::YesNo:
+                return PromptAnswer::No;
+            case PromptButtons::YesNoCancel:
+                return PromptAnswer::Cancel;
+            default:
+                return PromptAnswer::Ok;
+        }
     }
 };
 

@@ -117,7 +117,10 @@ Tarnix_DlgComposite::Tarnix_DlgComposite(const DialogServices& services, KeyButt
         *this, {services.language, prompt, settings, session_.Store(), std::move(macroFiles)},
         [this](int id) { return Button(id); });
     capture_ = std::make_unique<KeyCapture>(
-        *this, [this](const Keystroke& keystroke) { return OnKeystroke(keystroke); });
+        *this, [this](const Keystroke& keystroke) { return OnKeystroke(keystroke); },
+        [this] {
+            if (isVisible()) HandleCommand(kCancel);
+        });
     connect(keyPage_, &KeyPage::Edited, this, [this] { modified_ = true; });
     connect(macroPage_, &MacroPage::Edited, this, [this] { modified_ = true; });
     connect(macroPage_, &MacroPage::RecordingChanged, this, [this] { UpdateCapture(); });
@@ -146,6 +149,7 @@ void Tarnix_DlgComposite::PlaceControls() {
     mediaLabel_ = new QLabel(this);
     functionLabel_ = new QLabel(this);
     heading_ = new QLabel(this);
+    playOnKey_ = new QCheckBox(this);
     PlaceControl(*mediaList_, Layout(), "BUTTONINFO", "FUNC_MEDIA_SELECT");
     PlaceControl(*functionList_, Layout(), "BUTTONINFO", "FUNC_FUNCTION_SELECT");
     PlaceControl(*mediaLabel_, Layout(), "BUTTONINFO", "MEDIA_SETTING_TISHI");
@@ -165,6 +169,10 @@ void Tarnix_DlgComposite::PlaceControls() {
     connect(functionList_, &QComboBox::activated, this, [this] { modified_ = true; });
     keyPage_->Place(Layout());
     macroPage_->Place(Layout());
+    // Below the record-delay box, in the room the macro page leaves there.
+    const QRect delay = macroPage_->DelayModeBox().geometry();
+    playOnKey_->setGeometry(delay.x(), delay.bottom() + 18, 234, 40);
+    connect(playOnKey_, &QCheckBox::clicked, this, [this] { modified_ = true; });
     // The page picture is the ground of the pages: every other control lies above it.
     Button(kPagePicture)->setEnabled(false);
     Button(kPagePicture)->lower();
@@ -188,7 +196,9 @@ void Tarnix_DlgComposite::OnOpen() {
             store.Config().Table(), profile_)[static_cast<std::size_t>(target_.recordIndex)];
         page_ = record.type;
         recordValue_ = record.value;
+        keyPlayedMacro_ = record.type == AssignMacro;
     }
+    playOnKey_->setChecked(keyPlayedMacro_);
     if (target_.macroOnly) {
         page_ = kMacroPage;
         EnterMacroOnlyMode();
@@ -243,6 +253,7 @@ void Tarnix_DlgComposite::ShowControlsOf(int page) {
     const bool macroOnly = target_.macroOnly;
     keyPage_->SetVisible(IsKeyPage(page));
     macroPage_->SetVisible(page == kMacroPage);
+    playOnKey_->setVisible(page == kMacroPage && macroOnly);
     mediaList_->setVisible(page == kMediaPage);
     mediaLabel_->setVisible(page == kMediaPage && !macroOnly);
     functionList_->setVisible(page == kFunctionPage);
@@ -352,10 +363,18 @@ bool Tarnix_DlgComposite::ApplyEdits() {
     state.cycleCount = macroPage_->CycleCount();
     state.mediaRow = mediaList_->currentIndex();
     state.functionRow = functionList_->currentIndex();
-    StoreKeyAssignment(store, Texts(), buttons_, profile, target_.recordIndex,
-                       BuildAssignmentRecord(state));
+    if (const std::optional<KeyAssignment> record = RecordToStore(state))
+        StoreKeyAssignment(store, Texts(), buttons_, profile, target_.recordIndex, *record);
     modified_ = false;
     return true;
+}
+
+std::optional<KeyAssignment> Tarnix_DlgComposite::RecordToStore(AssignmentEditState state) const {
+    if (!target_.macroOnly || playOnKey_->isChecked()) return BuildAssignmentRecord(state);
+    // Unticked: a key that played a macro goes back to its default; any other keeps its record.
+    if (!keyPlayedMacro_) return std::nullopt;
+    state.page = AssignDefault;
+    return BuildAssignmentRecord(state);
 }
 
 void Tarnix_DlgComposite::done(int result) {
@@ -389,6 +408,13 @@ void Tarnix_DlgComposite::OpenOnScreenKeyboard() {
 }
 
 void Tarnix_DlgComposite::keyPressEvent(QKeyEvent* event) {
+    // Enter and Escape close nothing (Escape is a key the dialog assigns); Shift+Escape cancels,
+    // here and, through the capture, on the key page and while recording.
+    if (IsCancelChord(*event)) {
+        event->accept();
+        HandleCommand(kCancel);
+        return;
+    }
     switch (event->key()) {
         case Qt::Key_F1:
             if (!macroPage_->Recording()) OpenHelpPage(paths_);
@@ -421,6 +447,7 @@ void Tarnix_DlgComposite::SetOwnTexts(int languageIndex) {
     heading_->setText(
         Text(texts, target_.macroOnly ? "MACRO_EDIT_TISHI" : "KEY_SETTING_TISHI", languageIndex));
     setWindowTitle(heading_->text());  // what the desktop's window lists name it by
+    playOnKey_->setText(Text(texts, "MACRO_PLAY_ON_G9", languageIndex));
     keyPage_->SetTexts(languageIndex);
     macroPage_->SetTexts(languageIndex);
     StyleButtonTexts(languageIndex);

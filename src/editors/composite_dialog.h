@@ -3,18 +3,24 @@
 // (a macro played a number of times; the macro editor and its recorder), the multimedia page
 // and the function page. Clear returns the key to its default. OK writes the key's record into
 // the working configuration, describes the keys anew and counts a change; Cancel drops the edits.
-// Opened for G9 (or the main window's macro button) only the macro page is usable.
+// Opened for G9 (or the main window's macro button) only the macro page is usable, and G9 plays
+// the chosen macro only while "play on G9" is ticked: opening the macros to look or to record
+// changes no key.
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QRect>
 #include <memory>
+#include <optional>
 
 #include "app/dialog_services.h"
 #include "app/file_choice.h"
 #include "editors/key_page.h"
 #include "editors/macro_page.h"
+#include "model/assignment_edit.h"
+#include "model/key_assignment.h"
 #include "model/key_button_view.h"
 #include "platform/settings_store.h"
 #include "platform/user_prompt.h"
@@ -74,6 +80,8 @@ class Tarnix_DlgComposite : public CSkinnedDialog {
     MacroPage& Macros() { return *macroPage_; }
     QComboBox& MediaList() { return *mediaList_; }
     QComboBox& FunctionList() { return *functionList_; }
+    // Macro-only mode: whether OK makes G9 play the selected macro.
+    QCheckBox& PlayOnKeyBox() { return *playOnKey_; }
     // The keystrokes the dialog takes while the key page shows or a recording runs.
     KeyCapture& Capture() { return *capture_; }
 
@@ -100,6 +108,9 @@ class Tarnix_DlgComposite : public CSkinnedDialog {
     // Commits the pages' edits to the profile the dialog was opened for; false (nothing
     // committed) when a load or restore replaced the configuration it copied.
     [[nodiscard]] bool ApplyEdits();
+    // The record OK writes for the pages' `state`; none in macro-only mode when "play on G9"
+    // is not ticked and the key played no macro.
+    std::optional<KeyAssignment> RecordToStore(AssignmentEditState state) const;
     bool OnKeystroke(const Keystroke& keystroke);
     void UpdateCapture();
     void Position();
@@ -127,6 +138,8 @@ class Tarnix_DlgComposite : public CSkinnedDialog {
     QLabel* mediaLabel_ = nullptr;
     QLabel* functionLabel_ = nullptr;
     QLabel* heading_ = nullptr;
+    QCheckBox* playOnKey_ = nullptr;
+    bool keyPlayedMacro_ = false;  // the key's record was a macro when the dialog opened
     std::unique_ptr<KeyCapture> capture_;
 };
 

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QRegularExpressionValidator>
 #include <QTimer>
+#include <utility>
 
 #include "model/key_conversions.h"
 #include "model/macro_store.h"
@@ -70,10 +71,13 @@ MacroPage::MacroPage(QWidget& dialog, MacroPageServices services,
         new QRegularExpressionValidator(QRegularExpression("[0-9]{0,3}"), cycles_));
 
     connect(listBox_, &QComboBox::activated, this, [this](int index) { SelectIndex(index); });
-    // Only what the user types renames: choosing another macro changes the text too.
+    // Only what the user types renames (choosing another macro changes the text too), and only
+    // once the name is committed: the rename rule replaces a name that begins another macro's,
+    // which every first letter of a name would.
     connect(listBox_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (!showing_) Rename(text);
+        if (!showing_) typedName_ = text;
     });
+    connect(listBox_->lineEdit(), &QLineEdit::editingFinished, this, &MacroPage::CommitTypedName);
     connect(steps_, &QTableWidget::cellClicked, this, &MacroPage::EditCell);
     connect(steps_, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (!showing_) list_.Steps().Select(row >= 0 ? std::optional(row) : std::nullopt);
@@ -180,12 +184,15 @@ void MacroPage::SelectMacroWithId(std::uint32_t id) {
 }
 
 void MacroPage::SelectIndex(int index) {
+    CommitTypedName();
     list_.Select(index);
     ShowList();
     ShowSteps();
 }
 
 bool MacroPage::HandleCommand(int command) {
+    // The skin buttons take no focus, so a name being typed is committed here.
+    CommitTypedName();
     switch (command) {
         case kAdd:
             Add();
@@ -241,6 +248,12 @@ void MacroPage::Delete() {
     ShowList();
     ShowSteps();
     Changed();
+}
+
+void MacroPage::CommitTypedName() {
+    if (!typedName_) return;
+    const QString typed = *std::exchange(typedName_, std::nullopt);
+    Rename(typed);
 }
 
 void MacroPage::Rename(const QString& typed) {
@@ -400,6 +413,7 @@ void MacroPage::EditCell(int row, int column) {
 }
 
 void MacroPage::EndEdit() {
+    CommitTypedName();
     for (int row = 0; row < steps_->rowCount(); ++row) {
         auto* delay = qobject_cast<QLineEdit*>(steps_->cellWidget(row, 2));
         if (delay != nullptr) {
@@ -419,12 +433,14 @@ void MacroPage::EndEdit() {
 }
 
 MacroList MacroPage::WorkingList() {
+    CommitTypedName();
     list_.SaveCurrent();
     const std::span<const MacroRecord> macros = list_.Macros();
     return MacroList(macros.begin(), macros.end());
 }
 
 void MacroPage::Close(bool ok) {
+    typedName_.reset();
     StopRecording();
     for (int row = 0; row < steps_->rowCount(); ++row) {
         for (int column = 0; column < 3; ++column)
@@ -496,6 +512,7 @@ void MacroPage::ShowMenu(const QPoint& at) {
 }
 
 void MacroPage::ImportMacro() {
+    CommitTypedName();
     const QString path = services_.macroFiles.open(steps_, QString());
     if (path.isEmpty()) return;
     MacroTextError error;
@@ -521,6 +538,7 @@ void MacroPage::ImportMacro() {
 }
 
 void MacroPage::ExportMacro() {
+    CommitTypedName();
     const std::optional<int> current = list_.Current();
     if (!current) return;
     list_.SaveCurrent();

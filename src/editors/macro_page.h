@@ -1,8 +1,8 @@
 // The macro page of the key assignment dialog, the macro editor: the working list of macros
-// (add, rename by typing, delete), the current macro's cycle count and steps (delete, clear, move,
-// edit a step's key, direction or delay in place), the recorder that turns keystrokes into steps,
-// and the import and export of one macro as text. Nothing reaches the configuration until the
-// dialog's OK takes WorkingList().
+// (add, rename by typing a name and committing it, delete), the current macro's cycle count and
+// steps (delete, clear, move, edit a step's key, direction or delay in place), the recorder that
+// turns keystrokes into steps, and the import and export of one macro as text. Nothing reaches the
+// configuration until the dialog's OK takes WorkingList().
 #pragma once
 
 #include <QCheckBox>
@@ -104,6 +104,8 @@ class MacroPage : public QObject {
   private:
     void Add();
     void Delete();
+    // Renames the current macro (or creates one) with the name typed since the last commit.
+    void CommitTypedName();
     void Rename(const QString& typed);
     void SelectIndex(int index);
     void ShowList();
@@ -130,6 +132,7 @@ class MacroPage : public QObject {
     std::unique_ptr<MacroRecorder> recorder_;
     RecordDelayMode delayModeValue_ = RecordDelayMode::Fixed;
     bool showing_ = false;  // the page fills its controls: their change signals are its own
+    std::optional<QString> typedName_;  // typed into the name box, not yet committed
 
     QComboBox* listBox_;
     QLabel* listLabel_;

@@ -31,6 +31,15 @@ std::string WorkingArchivePath(const std::string& dataFolder) {
     return dataFolder + "/$Profile0";
 }
 
+std::string ArchiveDisplayName(const TextLookup& texts, const std::string& path,
+                               const std::string& dataFolder, int profile) {
+    if (path == WorkingArchivePath(dataFolder))
+        return FormatWithNumber(texts.Text("PROFILE_WORKING_NAME"), profile + 1);
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::size_t dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
 bool WriteArchive(const std::string& path, KeyboardConfig& config) {
     const std::vector<std::uint8_t> bytes = SerializeArchive(config);
     return WriteFileAtomically(

@@ -15,6 +15,12 @@ class UserPrompt;
 
 // The working archive "$Profile0" in the data folder.
 std::string WorkingArchivePath(const std::string& dataFolder);
+// The name a person reads for the archive of profile `profile` (0-2): the working archive is
+// "Profile n (working configuration)" in the user's language, as its file name means nothing
+// to a person and is the same for every profile; any other archive is its file name without
+// folder and extension.
+std::string ArchiveDisplayName(const TextLookup& texts, const std::string& path,
+                               const std::string& dataFolder, int profile);
 
 [[nodiscard]] bool WriteArchive(const std::string& path, KeyboardConfig& config);
 // WriteArchive, but only when the file already exists.

@@ -6,7 +6,8 @@
 
 namespace tarnix {
 
-enum class PromptButtons { Ok, OkCancel, YesNo };
+// YesNoCancel: Escape and closing the box answer Cancel; with YesNo they answer No.
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class PromptAnswer { Ok, Cancel, Yes, No };
 
 struct PromptOptions {

@@ -34,8 +34,12 @@ std::optional<Keystroke> KeystrokeOf(const QKeyEvent& event) {
     return Keystroke{code, event.type() == QEvent::KeyRelease, event.isAutoRepeat()};
 }
 
-KeyCapture::KeyCapture(QWidget& owner, Handler handler)
-    : owner_(owner), handler_(std::move(handler)) {}
+bool IsCancelChord(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Escape && (event.modifiers() & Qt::ShiftModifier) != 0;
+}
+
+KeyCapture::KeyCapture(QWidget& owner, Handler handler, std::function<void()> cancel)
+    : owner_(owner), handler_(std::move(handler)), cancel_(std::move(cancel)) {}
 
 KeyCapture::~KeyCapture() {
     Stop();
@@ -63,6 +67,13 @@ bool KeyCapture::eventFilter(QObject* watched, QEvent* event) {
     // only, so that each keystroke is handed on once.
     if (!IsKeyEvent(event->type()) || !watched->isWindowType()) return false;
     auto& key = static_cast<QKeyEvent&>(*event);
+    if (cancel_ && IsCancelChord(key)) {
+        key.accept();
+        // Queued: the dialog closes and stops this capture once the event is done with.
+        if (event->type() == QEvent::KeyPress)
+            QMetaObject::invokeMethod(this, cancel_, Qt::QueuedConnection);
+        return true;
+    }
     const std::optional<Keystroke> keystroke = KeystrokeOf(key);
     // Unknown keys and media keys do what they always do.
     if (!keystroke || IsMediaKey(keystroke->code)) return false;

@@ -29,6 +29,9 @@ struct Keystroke {
 // for a key that the key tables do not know.
 std::optional<Keystroke> KeystrokeOf(const QKeyEvent& event);
 
+// Shift+Escape: the key dialogs' way out that no capture takes.
+bool IsCancelChord(const QKeyEvent& event);
+
 class KeyCapture final : public QObject {
     Q_OBJECT
 
@@ -36,8 +39,10 @@ class KeyCapture final : public QObject {
     // Called with each keystroke that is handed on; true swallows the key event.
     using Handler = std::function<bool(const Keystroke&)>;
 
-    // `owner` is the dialog that holds the keyboard grab while the capture runs.
-    KeyCapture(QWidget& owner, Handler handler);
+    // `owner` is the dialog that holds the keyboard grab while the capture runs. Shift+Escape is
+    // never captured: it calls `cancel` (after the key event), the dialog's keyboard way out
+    // while every other key, Escape too, is taken as a key.
+    KeyCapture(QWidget& owner, Handler handler, std::function<void()> cancel = {});
     ~KeyCapture() override;
 
     KeyCapture(const KeyCapture&) = delete;
@@ -56,6 +61,7 @@ class KeyCapture final : public QObject {
   private:
     QWidget& owner_;
     Handler handler_;
+    std::function<void()> cancel_;
     bool active_ = false;
 };
 

@@ -24,6 +24,7 @@ constexpr std::uint16_t kEvdevB = 48;
 constexpr std::uint16_t kEvdevPrintScreen = 99;
 constexpr std::uint16_t kEvdevLeftWindows = 125;
 constexpr std::uint16_t kEvdevMute = 113;
+constexpr std::uint16_t kEvdevEscape = 1;
 
 // A key event as the X server delivers it.
 void SendKey(QWidget& to, std::uint16_t evdev, bool press, bool autoRepeat = false) {
@@ -178,7 +179,7 @@ class AssignmentDialogTest : public QObject, protected testing::WindowFixture {
         }
     }
 
-    void typingRenamesTheMacroAndChoosingAnotherDoesNot() {
+    void aTypedNameRenamesTheMacroWhenCommittedAndChoosingAnotherDoesNot() {
         Opened opened = OpenFor(kG1, 256);
         QVERIFY(opened.dialog);
         Tarnix_DlgComposite& dialog = *opened.dialog;
@@ -187,8 +188,16 @@ class AssignmentDialogTest : public QObject, protected testing::WindowFixture {
         dialog.HandleCommand(MacroPage::kAdd);
         MacroPage& macros = dialog.Macros();
         QLineEdit& name = *macros.ListBox().lineEdit();
+        // Typed letter by letter, a name that begins as another macro's does ("M" of "Macro1")
+        // is kept: the rename rule runs when the name is committed.
+        name.selectAll();
+        QTest::keyClicks(&name, QStringLiteral("Mail"));
+        QTest::keyClick(&name, Qt::Key_Return);
+        QCOMPARE(macros.List().Macros()[1].Name(), std::u16string_view(u"Mail"));
         name.selectAll();
         QTest::keyClicks(&name, QStringLiteral("Zed"));
+        dialog.HandleCommand(MacroPage::kRecord);  // a skin button commits the name too
+        dialog.HandleCommand(MacroPage::kRecord);
         QCOMPARE(macros.List().Macros()[1].Name(), std::u16string_view(u"Zed"));
         const std::u16string first(macros.List().Macros()[0].Name());
         macros.ListBox().setCurrentIndex(0);
@@ -258,6 +267,53 @@ class AssignmentDialogTest : public QObject, protected testing::WindowFixture {
         // With no macro the key keeps its default.
         dialog.HandleCommand(Tarnix_DlgComposite::kOk);
         QCOMPARE(RecordOf(*opened.program->window, 0, 264).type, std::uint16_t{AssignDefault});
+
+        // A macro made (or only looked at) changes no key until "play on G9" is ticked; once
+        // ticked it shows ticked, and unticked the key goes back to its default.
+        const auto reopenAndAdd = [&](bool add) {
+            QVERIFY(dialog.OnInitDialog());
+            dialog.show();
+            if (add) dialog.HandleCommand(MacroPage::kAdd);
+        };
+        reopenAndAdd(true);
+        QVERIFY(dialog.PlayOnKeyBox().isVisible() && !dialog.PlayOnKeyBox().isChecked());
+        dialog.HandleCommand(Tarnix_DlgComposite::kOk);
+        QCOMPARE(RecordOf(*opened.program->window, 0, 264).type, std::uint16_t{AssignDefault});
+        QCOMPARE(opened.program->window->Session().Store().Config().macros.size(), std::size_t{1});
+        reopenAndAdd(false);
+        dialog.PlayOnKeyBox().click();
+        dialog.HandleCommand(Tarnix_DlgComposite::kOk);
+        QCOMPARE(RecordOf(*opened.program->window, 0, 264).type, std::uint16_t{AssignMacro});
+        reopenAndAdd(false);
+        QVERIFY(dialog.PlayOnKeyBox().isChecked());
+        dialog.PlayOnKeyBox().click();
+        dialog.HandleCommand(Tarnix_DlgComposite::kOk);
+        QCOMPARE(RecordOf(*opened.program->window, 0, 264).type, std::uint16_t{AssignDefault});
+    }
+
+    void escapeIsAKeyAndShiftEscapeCancels() {
+        Opened opened = OpenFor(kKeyA, kIndexA);
+        QVERIFY(opened.dialog);
+        Tarnix_DlgComposite& dialog = *opened.dialog;
+        QVERIFY(!dialog.Keys().MouseMode());
+        TypeKey(dialog, kEvdevEscape);
+        QVERIFY2(dialog.isVisible(), "Escape is captured, not taken as Cancel");
+        QCOMPARE(dialog.Keys().CapturedCode(), KeyCode{1});  // Esc
+        QKeyEvent shiftEscape(QEvent::KeyPress, Qt::Key_Escape, Qt::ShiftModifier,
+                              kEvdevEscape + 8u, 0, 0);
+        QApplication::sendEvent(dialog.windowHandle(), &shiftEscape);
+        QTRY_VERIFY(!dialog.isVisible());
+        QCOMPARE(RecordOf(*opened.program->window, 0, kIndexA), KeyAssignment{});
+
+        // On a page without capture too.
+        QVERIFY(dialog.OnInitDialog());
+        dialog.show();
+        dialog.HandleCommand(Tarnix_DlgComposite::kMediaTab);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY2(dialog.isVisible(), "Escape alone closes nothing");
+        QTest::keyClick(&dialog, Qt::Key_Escape, Qt::ShiftModifier);
+        QTRY_VERIFY(!dialog.isVisible());
+        QCOMPARE(RecordOf(*opened.program->window, 0, kIndexA), KeyAssignment{});
     }
 
     void clearOnAMacroKeyStoresTheDefault() {

@@ -38,6 +38,7 @@
 #include "recording_prompt.h"
 #include "support/in_process_simulator.h"
 #include "ui/skin/skin_keys.h"
+#include "ui/text/text_format.h"
 #include "window_fixture.h"
 
 namespace tarnix {
@@ -339,6 +340,54 @@ class MainWindowTest : public QObject, protected testing::WindowFixture {
         QVERIFY2(keyBlock != commands.end() && status != commands.end(), seen.c_str());
         QVERIFY2(keyBlock < status, "Yes writes the old profile before switching");
         QCOMPARE(program->prompt.Shown().size(), std::size_t{2});
+    }
+
+    void escapeInTheSwitchQuestionKeepsTheChangesAndTheProfile() {
+        testing::InProcessSimulator sim;
+        realPrompt_ = true;
+        auto program = Start(sim, true);
+        realPrompt_ = false;
+        QVERIFY(program && Loaded(*program));
+        CTarnixDlg& window = *program->window;
+        QTimer escape;
+        escape.setInterval(20);
+        QString asked;
+        connect(&escape, &QTimer::timeout, this, [&] {
+            if (QMessageBox* box = OpenMessageBox()) {
+                asked = box->text();
+                QTest::keyClick(box, Qt::Key_Escape);
+            }
+        });
+        escape.start();
+        window.SetPendingChanges(true);
+        ClearRequests(sim);
+        window.HandleCommand(control::kProfile2);
+        QTRY_VERIFY(!asked.isEmpty());
+        QCOMPARE(asked.toStdString(), program->language.Text("PROFILE_SELECT_PROMPT"));
+        QTest::qWait(300);
+        QCOMPARE(window.Session().Device().activeProfile, 0);
+        QVERIFY2(window.Session().PendingChanges(), "the changes stay to be applied");
+        QVERIFY2(!Has(Commands(sim), 8) && !Has(Commands(sim), 4),
+                 "nothing is written or switched");
+    }
+
+    void theProfilesHaveNamesAPersonReads() {
+        testing::InProcessSimulator sim;
+        auto program = Start(sim, true);
+        QVERIFY(program && Loaded(*program));
+        CTarnix_DlgProfile& manager = program->window->ProfileManager();
+        QVERIFY(manager.OnInitDialog());
+        const std::string format = program->language.Text("PROFILE_WORKING_NAME");
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(manager.List().topLevelItem(row)->text(1).toStdString(),
+                     FormatWithNumber(format, row + 1));
+        }
+        QCOMPARE(program->window->Button(control::kProfiles)->text().toStdString(),
+                 FormatWithNumber(format, 1));
+        manager.HandleCommand(CTarnix_DlgProfile::kApply);
+        const std::string stored =
+            program->settings.ReadString(kProfileStoreKey, "PROFILE01").value_or("");
+        QVERIFY2(stored.ends_with("/$Profile0.fwc"), stored.c_str());
     }
 
     void theProfileManagerRecordsItsRowsAndActivatesOnlyRealProfiles() {

@@ -180,6 +180,25 @@ TEST_F(ArchiveFileTest, WriteThenLoadAndReadOnlyFilesLoad) {
     EXPECT_FALSE(LoadArchive(folder_.File("absent.fwc")));
 }
 
+TEST(ArchiveDisplayName, TheWorkingArchiveIsNamedForItsProfileAndOthersByTheirFile) {
+    const testing::FakeTexts texts{
+        testing::FakeTexts::Table{{"PROFILE_WORKING_NAME", "Profile %d (working configuration)"}}};
+    const std::string data = "/home/u/.local/share/Orvane";
+    const struct {
+        std::string path;
+        int profile;
+        std::string shown;
+    } cases[] = {
+        {WorkingArchivePath(data), 0, "Profile 1 (working configuration)"},
+        {WorkingArchivePath(data), 2, "Profile 3 (working configuration)"},
+        {data + "/Gaming.fwc", 1, "Gaming"},
+        {"/elsewhere/$Profile0", 0, "$Profile0"},  // only our own working archive is renamed
+        {"/a/b.c/archive.v2.fwc", 0, "archive.v2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ArchiveDisplayName(texts, c.path, data, c.profile), c.shown) << c.path;
+}
+
 TEST_F(ArchiveFileTest, WorkingArchiveIsSavedOnlyWhenItExists) {
     std::unique_ptr<KeyboardConfig> config = FreshConfig();
     const std::string working = WorkingArchivePath(folder_.Folder());
