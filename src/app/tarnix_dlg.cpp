@@ -230,6 +230,7 @@ std::intptr_t CTarnixDlg::HandleMessage(unsigned message, std::uintptr_t wParam,
             Refresh();
             for (WindowPart* part : parts_)
                 part->KeyboardFound();
+            ReopenAfterReturn();
             return 1;
         case kMsgKeyboardLost:
             KeyboardLost();
@@ -423,6 +424,14 @@ void CTarnixDlg::KeepOrDiscardChangesOnReturn() {
 }
 
 void CTarnixDlg::KeyboardLost() {
+    // The window hides while the keyboard is away, and its dialogs close: the user hears why,
+    // and a window that was open comes back with the keyboard. The update dialog sends the
+    // keyboard away on purpose and says so itself.
+    if ((isVisible() || assignment_->isVisible() || profileManager_->isVisible()) &&
+        !updateDialog_->isVisible()) {
+        reopenOnReturn_ = true;
+        TellKeyboardLeft();
+    }
     // Away, the keyboard may be written elsewhere (on another computer): edits still owed are
     // then written whole, so that the profiles not edited here do not keep the other change
     // while the window shows its own.
@@ -435,6 +444,21 @@ void CTarnixDlg::KeyboardLost() {
     for (WindowPart* part : parts_)
         part->KeyboardLost();
     if (CPngButton* first = Button(control::kProfile1)) first->setFocus();
+}
+
+void CTarnixDlg::TellKeyboardLeft() {
+    // Changes being written when the keyboard left stay pending too.
+    const bool kept = session_.PendingChanges() || session_.Writing();
+    const std::string text = services_.language.Text(kept ? "MAIN_PROMPT_KEYBOARD_LEFT_KEPT"
+                                                          : "MAIN_PROMPT_KEYBOARD_LEFT");
+    if (tray_.Icon().Notify(QStringLiteral("Tarnix"), QString::fromStdString(text))) return;
+    tellOnReturn_ = text;
+}
+
+void CTarnixDlg::ReopenAfterReturn() {
+    if (!std::exchange(reopenOnReturn_, false)) return;
+    Open();
+    if (!tellOnReturn_.empty()) services_.prompt.Notify(std::exchange(tellOnReturn_, {}));
 }
 
 void CTarnixDlg::SelectProfileButton(int profile) {

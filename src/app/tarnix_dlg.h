@@ -13,6 +13,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "app/file_choice.h"
 #include "app/keyboard_session.h"
@@ -131,6 +133,11 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     void Refresh();
     void KeepOrDiscardChangesOnReturn();
     void KeyboardLost();
+    // Says that the keyboard left and whether unapplied changes are kept: in a notification
+    // now, or in a message when it comes back.
+    void TellKeyboardLeft();
+    // The keyboard is back: the window that was open when it left opens again.
+    void ReopenAfterReturn();
     void Apply();
     bool SwitchProfile(int profile);
     // Before the keyboard's configuration is switched or reloaded over changes not yet applied:
@@ -199,6 +206,8 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     bool changedElsewhere_ = false;  // since the pending changes were made
     bool editWaiting_ = false;       // a key was clicked while a load ran; its editor opens after
     bool tellingReadFailure_ = false;
+    bool reopenOnReturn_ = false;  // the window was open when the keyboard left
+    std::string tellOnReturn_;     // why it closed, when no notification could say so
     bool exited_ = false;
 };
 

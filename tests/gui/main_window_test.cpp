@@ -637,6 +637,35 @@ class MainWindowTest : public QObject, protected testing::WindowFixture {
         QTRY_VERIFY_WITH_TIMEOUT(window.Session().Device().present, 10000);
     }
 
+    void aWindowClosedByAnUnplugSaysWhyAndComesBackWithTheKeyboard() {
+        testing::InProcessSimulator sim;
+        auto program = Start(sim, false);
+        QVERIFY(program && Loaded(*program));
+        CTarnixDlg& window = *program->window;
+        QTRY_VERIFY(window.isVisible());
+        window.SetPendingChanges(true);
+        sim.Control("unplug");
+        QTRY_VERIFY(!window.Session().Device().present);
+        QTRY_VERIFY(!window.isVisible());
+        sim.Control("plug");
+        QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), 10000);
+        // No tray host here: the message waits for the window's return.
+        QVERIFY(!program->prompt.Notified().empty());
+        QCOMPARE(program->prompt.Notified().front(),
+                 program->language.Text("MAIN_PROMPT_KEYBOARD_LEFT_KEPT"));
+
+        // A window in the tray stays there.
+        program->prompt.Clear();
+        window.hide();
+        sim.Control("unplug");
+        QTRY_VERIFY(!window.Session().Device().present);
+        sim.Control("plug");
+        QTRY_VERIFY_WITH_TIMEOUT(window.Session().Device().present, 10000);
+        QTest::qWait(200);
+        QVERIFY(!window.isVisible());
+        QVERIFY(program->prompt.Notified().empty());
+    }
+
     void aKeyboardThatCannotBeReadIsNotWrittenOverUnasked() {
         testing::InProcessSimulator sim({"--unplugged"});
         auto program = Start(sim, true);

@@ -55,6 +55,12 @@ void CTrayIcon::SetTip(const QString& tip) {
     tray_.setToolTip(tip.left(kMaxTipChars));
 }
 
+bool CTrayIcon::Notify(const QString& title, const QString& text) {
+    if (!created_ || !tray_.isVisible() || !QSystemTrayIcon::supportsMessages()) return false;
+    tray_.showMessage(title, text, tray_.icon(), kNotificationMs);
+    return true;
+}
+
 void CTrayIcon::Delete() {
     wanted_ = false;
     hostPoll_.stop();

@@ -21,6 +21,7 @@ class CTrayIcon : public QObject {
   public:
     static constexpr int kMaxTipChars = 127;
     static constexpr int kHostPollMs = 1000;
+    static constexpr int kNotificationMs = 10000;
 
     // `hostAvailable` tells whether the desktop has a notification area now.
     explicit CTrayIcon(QObject* parent = nullptr, std::function<bool()> hostAvailable =
@@ -38,6 +39,9 @@ class CTrayIcon : public QObject {
     bool Create(const QString& tip, const QIcon& icon);
     void SetIcon(const QIcon& icon);
     void SetTip(const QString& tip);
+    // A notification from the icon; false when there is no icon on show or its host shows no
+    // notifications, so that the caller tells the user another way.
+    bool Notify(const QString& title, const QString& text);
     void Delete();
     bool Created() const { return created_; }
     bool Visible() const { return tray_.isVisible(); }
