@@ -1,30 +1,48 @@
 #include "app/file_choice.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <memory>
 
 namespace tarnix {
 
 namespace {
 
-QString ArchiveFilter() {
-    return QStringLiteral("(*.fwc) (*.fwc);;(*.*) (*)");
+// Where a dialog opens: an initial path with a folder is taken as it is; a bare file name, or
+// nothing, opens in the folder used last, at first the user's documents folder.
+QString StartingPath(const QString& initial, const QString& lastFolder) {
+    if (QFileInfo(initial).isAbsolute()) return initial;
+    QString folder = lastFolder;
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+    return initial.isEmpty() ? folder : QDir(folder).filePath(initial);
 }
 
-// Save and open dialogs for files of `filter` whose names end in `suffix`.
+// Save and open dialogs for the files that `filter` names (one filter: a second choice of
+// every file would only invite a file the program cannot read), with names ending in `suffix`.
+// They share the folder used last.
 FileChoice FileDialogs(const QString& filter, const QString& suffix) {
+    auto lastFolder = std::make_shared<QString>();
+    const auto run = [filter, suffix, lastFolder](QWidget* parent, const QString& initial,
+                                                  QFileDialog::AcceptMode mode) {
+        QFileDialog dialog(parent, QString(), StartingPath(initial, *lastFolder), filter);
+        dialog.setAcceptMode(mode);
+        if (mode == QFileDialog::AcceptOpen) dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix(suffix);
+        if (dialog.exec() != QDialog::Accepted) return QString();
+        const QString chosen = dialog.selectedFiles().value(0);
+        if (!chosen.isEmpty()) *lastFolder = QFileInfo(chosen).absolutePath();
+        return chosen;
+    };
     return {
-        [filter, suffix](QWidget* parent, const QString& initial) {
-            QFileDialog dialog(parent, QString(), initial, filter);
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setDefaultSuffix(suffix);
-            return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+        [run](QWidget* parent, const QString& initial) {
+            return run(parent, initial, QFileDialog::AcceptSave);
         },
-        [filter, suffix](QWidget* parent, const QString& initial) {
-            QFileDialog dialog(parent, QString(), initial, filter);
-            dialog.setAcceptMode(QFileDialog::AcceptOpen);
-            dialog.setFileMode(QFileDialog::ExistingFile);
-            dialog.setDefaultSuffix(suffix);
-            return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+        [run](QWidget* parent, const QString& initial) {
+            return run(parent, initial, QFileDialog::AcceptOpen);
         },
     };
 }
@@ -32,11 +50,11 @@ FileChoice FileDialogs(const QString& filter, const QString& suffix) {
 }  // namespace
 
 FileChoice FileChoice::ArchiveDialogs() {
-    return FileDialogs(ArchiveFilter(), QStringLiteral("fwc"));
+    return FileDialogs(QStringLiteral("Tarnix (*.fwc)"), QStringLiteral("fwc"));
 }
 
 FileChoice FileChoice::MacroDialogs() {
-    return FileDialogs(QStringLiteral("(*.txt) (*.txt);;(*.*) (*)"), QStringLiteral("txt"));
+    return FileDialogs(QStringLiteral("Text (*.txt)"), QStringLiteral("txt"));
 }
 
 FileChoice FileChoice::UpdaterDialogs() {

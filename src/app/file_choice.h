@@ -13,7 +13,8 @@ struct FileChoice {
     // A file to read, starting at `initial`; empty when cancelled.
     std::function<QString(QWidget* parent, const QString& initial)> open;
 
-    // Archive files (*.fwc) through the desktop's file dialogs.
+    // Archive files (*.fwc) through the desktop's file dialogs, opening where the user keeps
+    // files (the documents folder, then the folder used last) unless given a folder.
     static FileChoice ArchiveDialogs();
     // Updater programs (any executable file) through the desktop's file dialogs.
     static FileChoice UpdaterDialogs();

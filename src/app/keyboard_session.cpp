@@ -191,7 +191,7 @@ bool KeyboardSession::WriteChanges() {
     return saved && committed;
 }
 
-void KeyboardSession::Restore(std::string path) {
+void KeyboardSession::Restore(std::string path, std::function<void(bool written)> then) {
     ++restoresQueued_;
     // An archive that loads replaces the configuration: earlier edits cannot be undone in it.
     history_.Clear();
@@ -200,10 +200,11 @@ void KeyboardSession::Restore(std::string path) {
             ModelServices model = DeviceModel();
             return RestoreArchive(model, path);
         },
-        [this](bool written) {
+        [this, then = std::move(then)](bool written) {
             --restoresQueued_;
             keyboardUncertain_ = !written;
             history_.Clear();
+            if (then) then(written);
         });
 }
 

@@ -118,8 +118,9 @@ class KeyboardSession {
     // Saves the working archive and writes the changes; `then` runs when it ended. False (and
     // nothing runs) when nothing is pending or a write is already on its way.
     bool Apply(std::function<void()> then);
-    // Loads, saves and writes an archive; RestoreArchive tells the user what did not work.
-    void Restore(std::string path);
+    // Loads, saves and writes an archive; RestoreArchive tells the user what did not work, and
+    // `then` hears whether it reached the keyboard.
+    void Restore(std::string path, std::function<void(bool written)> then = {});
     // The working configuration to a file, on the calling thread: no keyboard traffic.
     [[nodiscard]] bool Backup(const std::string& path);
     // Makes `profile` (0-2) active after every job queued before; `then` runs afterwards and

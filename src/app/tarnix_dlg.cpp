@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QProcess>
@@ -554,13 +555,23 @@ void CTarnixDlg::Backup() {
     if (!session_.Backup(path.toStdString())) {
         services_.prompt.ShowMessage(services_.language.Text("MAIN_PROMPT_BACKUP_FAILED"),
                                      PromptButtons::Ok);
+        return;
     }
+    services_.prompt.Notify(FormatWithString(services_.language.Text("MAIN_PROMPT_BACKUP_DONE"),
+                                             QDir::toNativeSeparators(path).toStdString()));
 }
 
 void CTarnixDlg::Restore() {
     const QString path = services_.fileChoice.open(this, QString());
     if (path.isEmpty()) return;
-    session_.Restore(path.toStdString());
+    // A restore that failed has said why (the file, or the write); one that reached the
+    // keyboard says so too.
+    session_.Restore(path.toStdString(), [this, path](bool written) {
+        if (!written) return;
+        services_.prompt.Notify(
+            FormatWithString(services_.language.Text("MAIN_PROMPT_RESTORE_DONE"),
+                             QDir::toNativeSeparators(path).toStdString()));
+    });
 }
 
 void CTarnixDlg::ProfileButton(int profile) {

@@ -296,11 +296,17 @@ class MainWindowTest : public QObject, protected testing::WindowFixture {
         chosen_ = folder_.filePath("backup.fwc");
         program->window->HandleCommand(command::kBackup);
         QVERIFY(QFileInfo::exists(chosen_));
+        const auto said = [&](const char* key) {
+            return FormatWithString(program->language.Text(key), chosen_.toStdString());
+        };
+        QCOMPARE(program->prompt.Notified(), std::vector{said("MAIN_PROMPT_BACKUP_DONE")});
         ClearRequests(sim);
         program->window->HandleCommand(command::kRestore);
         QTRY_VERIFY2(Has(Commands(sim), 2), "the write's batch ended");
         QVERIFY2(Has(Commands(sim), 8), "the key blocks were written");
         QVERIFY(program->prompt.Shown().empty());
+        QTRY_COMPARE(program->prompt.Notified().size(), std::size_t{2});
+        QCOMPARE(program->prompt.Notified().back(), said("MAIN_PROMPT_RESTORE_DONE"));
 
         std::ofstream(folder_.filePath("broken.fwc").toStdString()) << "not an archive";
         chosen_ = folder_.filePath("broken.fwc");
