@@ -182,15 +182,15 @@ TEST_F(ArchiveFileTest, WriteThenLoadAndReadOnlyFilesLoad) {
 
 TEST(ArchiveDisplayName, TheWorkingArchiveIsNamedForItsProfileAndOthersByTheirFile) {
     const testing::FakeTexts texts{
-        testing::FakeTexts::Table{{"PROFILE_WORKING_NAME", "Profile %d (working configuration)"}}};
+        testing::FakeTexts::Table{{"PROFILE_WORKING_NAME", "Profile %d (working copy)"}}};
     const std::string data = "/home/u/.local/share/Orvane";
     const struct {
         std::string path;
         int profile;
         std::string shown;
     } cases[] = {
-        {WorkingArchivePath(data), 0, "Profile 1 (working configuration)"},
-        {WorkingArchivePath(data), 2, "Profile 3 (working configuration)"},
+        {WorkingArchivePath(data), 0, "Profile 1 (working copy)"},
+        {WorkingArchivePath(data), 2, "Profile 3 (working copy)"},
         {data + "/Gaming.fwc", 1, "Gaming"},
         {"/elsewhere/$Profile0", 0, "$Profile0"},  // only our own working archive is renamed
         {"/a/b.c/archive.v2.fwc", 0, "archive.v2"},

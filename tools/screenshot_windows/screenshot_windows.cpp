@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
+#include <string>
+#include <tuple>
 
 #include "app/dark_theme.h"
 #include "app/main_window_controls.h"
@@ -23,6 +25,7 @@
 #include "editors/composite_dialog.h"
 #include "platform/paths.h"
 #include "ui/text/system_language.h"
+#include "ui/text/text_format.h"
 
 namespace {
 
@@ -92,6 +95,15 @@ bool SaveAssignmentDialog(CTarnixDlg& window, const QString& out) {
     ok = Save(dialog, out, "macro-editor.png") && ok;
     dialog.show();
     dialog.HandleCommand(Tarnix_DlgComposite::kOk);
+
+    // The main window's Macros button: the macro editor alone, for G9.
+    dialog.SetTarget({264, 1007, true, QRect(200, 200, 30, 30)});
+    if (!dialog.OnInitDialog()) return false;
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog)) return false;
+    ok = Save(dialog, out, "macros-button.png") && ok;
+    dialog.show();
+    dialog.HandleCommand(Tarnix_DlgComposite::kCancel);
     return ok;
 }
 
@@ -157,16 +169,29 @@ bool SaveLightingView(CTarnixDlg& window, const QString& out) {
 }
 
 // The questions asked when the keyboard comes back to unapplied edits, when another program
-// wrote it meanwhile, and when a load replaced what a dialog was editing, as the program's own
-// message boxes show them.
+// wrote it meanwhile, when a load replaced what a dialog was editing and before a profile switch,
+// and the messages after a backup, a restore and an unplug, as the program's own message boxes
+// show them.
 bool SaveQuestions(const Language& language, const QString& out) {
-    const std::pair<const char*, PromptButtons> kQuestions[] = {
-        {"MAIN_PROMPT_KEEP_CHANGES", PromptButtons::YesNo},
-        {"MAIN_PROMPT_CHANGED_ELSEWHERE", PromptButtons::YesNo},
-        {"KEY_PROMPT_CONFIG_REPLACED", PromptButtons::Ok}};
+    const std::string backup = "/home/user/Documents/Profile.fwc";
+    const std::tuple<const char*, std::string, PromptButtons> kQuestions[] = {
+        {"MAIN_PROMPT_KEEP_CHANGES", language.Text("MAIN_PROMPT_KEEP_CHANGES"),
+         PromptButtons::YesNo},
+        {"MAIN_PROMPT_CHANGED_ELSEWHERE", language.Text("MAIN_PROMPT_CHANGED_ELSEWHERE"),
+         PromptButtons::YesNo},
+        {"KEY_PROMPT_CONFIG_REPLACED", language.Text("KEY_PROMPT_CONFIG_REPLACED"),
+         PromptButtons::Ok},
+        {"PROFILE_SELECT_PROMPT", language.Text("PROFILE_SELECT_PROMPT"),
+         PromptButtons::YesNoCancel},
+        {"MAIN_PROMPT_KEYBOARD_LEFT_KEPT", language.Text("MAIN_PROMPT_KEYBOARD_LEFT_KEPT"),
+         PromptButtons::Ok},
+        {"MAIN_PROMPT_BACKUP_DONE",
+         FormatWithString(language.Text("MAIN_PROMPT_BACKUP_DONE"), backup), PromptButtons::Ok},
+        {"MAIN_PROMPT_RESTORE_DONE",
+         FormatWithString(language.Text("MAIN_PROMPT_RESTORE_DONE"), backup), PromptButtons::Ok}};
     QtPrompt prompt;
     bool ok = true;
-    for (const auto& [key, buttons] : kQuestions) {
+    for (const auto& [key, text, buttons] : kQuestions) {
         const QString file = QStringLiteral("question-%1.png").arg(QString(key).toLower());
         bool saved = false;
         // The box waits for an answer: it is saved from the event loop it runs, and hiding it
@@ -174,7 +199,7 @@ bool SaveQuestions(const Language& language, const QString& out) {
         QTimer::singleShot(100, [&, file] {
             if (QWidget* box = QApplication::activeModalWidget()) saved = Save(*box, out, file);
         });
-        prompt.ShowMessage(language.Text(key), buttons);
+        prompt.ShowMessage(text, buttons);
         ok = saved && ok;
     }
     return ok;
