@@ -407,16 +407,24 @@ void CTarnixDlg::Refresh() {
 void CTarnixDlg::KeepOrDiscardChangesOnReturn() {
     if (askingToKeepChanges_ || !session_.Device().present) return;
     askingToKeepChanges_ = true;
+    // Escape and closing the box answer Cancel: the edits stay, unwritten, for a later Apply.
     const PromptAnswer answer = services_.prompt.ShowMessage(
-        services_.language.Text("MAIN_PROMPT_KEEP_CHANGES"), PromptButtons::YesNo);
+        services_.language.Text("MAIN_PROMPT_KEEP_CHANGES"), PromptButtons::YesNoCancel);
     askingToKeepChanges_ = false;
-    if (answer != PromptAnswer::Yes) {
+    if (answer != PromptAnswer::Yes && answer != PromptAnswer::Cancel) {
         session_.Load([this] { lightingPage_->ReloadLightingAtConnection(); });
+        return;
+    }
+    session_.Store().fullWriteRequest = true;
+    if (answer == PromptAnswer::Cancel) {
+        session_.ReadActiveProfile([this](int) {
+            FollowShownProfile();
+            lightingPage_->ReloadLightingAtConnection();
+        });
         return;
     }
     // The edits stay and are written with everything the window shows, which the keyboard may
     // no longer hold (it was elsewhere); the window follows the profile the keyboard runs now.
-    session_.Store().fullWriteRequest = true;
     session_.ReadActiveProfile([this](int) {
         FollowShownProfile();
         lightingPage_->ReloadLightingAtConnection();
@@ -506,10 +514,14 @@ void CTarnixDlg::RetryAfterQueuedJobs(std::function<void()> retry) {
 
 void CTarnixDlg::Apply() {
     if (changedElsewhere_ && session_.PendingChanges() && !session_.Writing()) {
+        const PromptAnswer answer =
+            services_.prompt.ShowMessage(services_.language.Text("MAIN_PROMPT_CHANGED_ELSEWHERE"),
+                                         PromptButtons::YesNoCancel, {.defaultNo = true});
+        // Cancel (Escape, or the box closed): nothing is written and nothing discarded; the
+        // next Apply asks again.
+        if (answer == PromptAnswer::Cancel) return;
         changedElsewhere_ = false;
-        if (services_.prompt.ShowMessage(services_.language.Text("MAIN_PROMPT_CHANGED_ELSEWHERE"),
-                                         PromptButtons::YesNo,
-                                         {.defaultNo = true}) != PromptAnswer::Yes) {
+        if (answer != PromptAnswer::Yes) {
             // No: the other change stays, and the window shows it.
             session_.Load([this] { lightingPage_->ReloadLighting(); });
             return;

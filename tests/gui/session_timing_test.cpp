@@ -233,7 +233,9 @@ class SessionTimingTest : public QObject, protected testing::WindowFixture {
     }
 
     void aReturningKeyboardKeepsTheEditsUntilTheUserSays() {
-        for (const PromptAnswer answer : {PromptAnswer::Yes, PromptAnswer::No}) {
+        // Cancel (Escape) keeps the edits in the window, unwritten, for a later Apply.
+        for (const PromptAnswer answer :
+             {PromptAnswer::Yes, PromptAnswer::No, PromptAnswer::Cancel}) {
             testing::InProcessSimulator sim;
             auto program = Start(sim, true);
             QVERIFY(program && Loaded(*program));
@@ -247,10 +249,11 @@ class SessionTimingTest : public QObject, protected testing::WindowFixture {
             QTRY_VERIFY_WITH_TIMEOUT(WasAsked(*program, "MAIN_PROMPT_KEEP_CHANGES"), 10000);
             QVERIFY(Quiet(window));
             QVERIFY(JobsDone(window));
-            const bool kept = answer == PromptAnswer::Yes;
+            const bool kept = answer != PromptAnswer::No;
+            const bool written = answer == PromptAnswer::Yes;
             QCOMPARE(RecordOf(window, 0, kIndexA).type, kept ? AssignKey : AssignDefault);
-            QCOMPARE(sim.Dump("keyblock 0")[kEntryOfA + 2], std::uint8_t(kept ? 0x1A : 0x04));
-            QVERIFY(!window.Session().PendingChanges());
+            QCOMPARE(sim.Dump("keyblock 0")[kEntryOfA + 2], std::uint8_t(written ? 0x1A : 0x04));
+            QCOMPARE(window.Session().PendingChanges(), answer == PromptAnswer::Cancel);
         }
     }
 
@@ -263,7 +266,7 @@ class SessionTimingTest : public QObject, protected testing::WindowFixture {
         };
         for (const Case& c :
              {Case{false, PromptAnswer::Yes, 0x04}, Case{true, PromptAnswer::No, 0x04},
-              Case{true, PromptAnswer::Yes, 0x1D}}) {
+              Case{true, PromptAnswer::Yes, 0x1D}, Case{true, PromptAnswer::Cancel, 0x04}}) {
             testing::InProcessSimulator sim;
             auto program = Start(sim, true);
             QVERIFY(program && Loaded(*program));
@@ -283,9 +286,11 @@ class SessionTimingTest : public QObject, protected testing::WindowFixture {
             QVERIFY(JobsDone(window));
             QCOMPARE(WasAsked(*program, "MAIN_PROMPT_CHANGED_ELSEWHERE"), c.pending);
             QCOMPARE(sim.Dump("keyblock 0")[kEntryOfA + 2], c.entryOfA);
+            // Cancel writes nothing and keeps the edit for a later Apply.
+            const bool cancelled = c.answer == PromptAnswer::Cancel;
             QCOMPARE(RecordOf(window, 0, kIndexA).type,
-                     c.entryOfA == 0x04 ? AssignDefault : AssignKey);
-            QVERIFY(!window.Session().PendingChanges());
+                     c.entryOfA == 0x04 && !cancelled ? AssignDefault : AssignKey);
+            QCOMPARE(window.Session().PendingChanges(), cancelled);
         }
     }
 

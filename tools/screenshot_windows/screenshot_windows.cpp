@@ -176,9 +176,9 @@ bool SaveQuestions(const Language& language, const QString& out) {
     const std::string backup = "/home/user/Documents/Profile.fwc";
     const std::tuple<const char*, std::string, PromptButtons> kQuestions[] = {
         {"MAIN_PROMPT_KEEP_CHANGES", language.Text("MAIN_PROMPT_KEEP_CHANGES"),
-         PromptButtons::YesNo},
+         PromptButtons::YesNoCancel},
         {"MAIN_PROMPT_CHANGED_ELSEWHERE", language.Text("MAIN_PROMPT_CHANGED_ELSEWHERE"),
-         PromptButtons::YesNo},
+         PromptButtons::YesNoCancel},
         {"KEY_PROMPT_CONFIG_REPLACED", language.Text("KEY_PROMPT_CONFIG_REPLACED"),
          PromptButtons::Ok},
         {"PROFILE_SELECT_PROMPT", language.Text("PROFILE_SELECT_PROMPT"),
