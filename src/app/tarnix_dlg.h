@@ -16,6 +16,7 @@
 
 #include "app/file_choice.h"
 #include "app/keyboard_session.h"
+#include "app/qt_translations.h"
 #include "app/tray_wiring.h"
 #include "app/window_sink.h"
 #include "editors/lighting_page.h"
@@ -110,6 +111,8 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     void showEvent(QShowEvent* event) override;
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
+    // A right click on the window offers the help and the About box.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     void FreeStateSurfaces();
@@ -139,6 +142,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     void OfferFirmwareUpdate();
     void Exit();
     void BackupRestoreMenu();
+    void AddHelpAndAbout(QMenu& menu);
     void Restore();
     void Backup();
     void ProfileButton(int profile);
@@ -195,6 +199,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     bool editWaiting_ = false;       // a key was clicked while a load ran; its editor opens after
     bool tellingReadFailure_ = false;
     bool exited_ = false;
+    QtTranslations qtTexts_;  // Qt's own texts follow the language of the window
 };
 
 }  // namespace tarnix
