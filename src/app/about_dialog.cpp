@@ -2,14 +2,18 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QUrl>
 #include <QVBoxLayout>
+
+#include "ui/text/help_pages.h"
 
 namespace tarnix {
 
-CAboutDlg::CAboutDlg(const Language& language, const QString& link, const QIcon& icon,
+CAboutDlg::CAboutDlg(const Language& language, std::string helpFolder, const QIcon& icon,
                      std::function<void()> openHelp, QWidget* parent)
     : QDialog(parent),
       language_(language),
+      helpFolder_(std::move(helpFolder)),
       openHelp_(std::move(openHelp)),
       about_(new QLabel(this)),
       copyright_(new QLabel(this)),
@@ -29,8 +33,11 @@ CAboutDlg::CAboutDlg(const Language& language, const QString& link, const QIcon&
     auto* version =
         new QLabel(QStringLiteral("<b>Tarnix</b> %1").arg(QStringLiteral(TARNIX_VERSION)), this);
     about_->setWordWrap(true);
-    link_->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(link.toHtmlEscaped()));
-    link_->setOpenExternalLinks(true);
+    // The help opens as F1 opens it, which tells the user where the page lies when the desktop
+    // cannot show it.
+    connect(link_, &QLabel::linkActivated, this, [this] {
+        if (openHelp_) openHelp_();
+    });
     for (QWidget* widget : std::initializer_list<QWidget*>{version, about_, copyright_, link_})
         layout->addWidget(widget);
     layout->addWidget(ok_, 0, Qt::AlignRight);
@@ -46,6 +53,11 @@ void CAboutDlg::SetTexts(int languageIndex) {
     about_->setText(text("GUANYU_JIESHAO"));
     copyright_->setText(text("GUANYU_BANQUAN"));
     ok_->setText(text("LANG_ABOUT_OK"));
+    const QString page = QString::fromStdString(HelpPagePath(helpFolder_, languageIndex));
+    link_->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                       .arg(QUrl::fromLocalFile(page).toString().toHtmlEscaped(),
+                            text("ABOUT_HELP_LINK").toHtmlEscaped()));
+    link_->setToolTip(page);
 }
 
 void CAboutDlg::keyPressEvent(QKeyEvent* event) {

@@ -1,6 +1,6 @@
-// The About box: what the program is, its version, and the program's web address as a link.
-// One window at a time, created on demand; a second request while it is open does nothing.
-// F1 opens the program's help, as in the main window.
+// The About box: what the program is, its version, and a link to the installed help page of the
+// user's language. One window at a time, created on demand; a second request while it is open
+// does nothing. The link and F1 open the program's help, as in the main window.
 #pragma once
 
 #include <QDialog>
@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <functional>
+#include <string>
 
 #include "ui/text/language.h"
 
@@ -17,7 +18,8 @@ class CAboutDlg : public QDialog {
     Q_OBJECT
 
   public:
-    CAboutDlg(const Language& language, const QString& link, const QIcon& icon,
+    // `helpFolder` holds the help pages; `openHelp` opens the page of the current language.
+    CAboutDlg(const Language& language, std::string helpFolder, const QIcon& icon,
               std::function<void()> openHelp, QWidget* parent);
     void SetTexts(int languageIndex);
 
@@ -26,6 +28,7 @@ class CAboutDlg : public QDialog {
 
   private:
     const Language& language_;
+    std::string helpFolder_;
     std::function<void()> openHelp_;
     QLabel* about_;
     QLabel* copyright_;

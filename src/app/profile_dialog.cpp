@@ -15,16 +15,20 @@ constexpr int kOk = 1;
 constexpr int kCancel = 2;
 constexpr int kPathRole = Qt::UserRole;
 
-// Every button uses the down picture when disabled; none shows a selected look.
+// Every button uses the down picture when disabled; none shows a selected look. The pictures
+// carry no words: the heading and the button names are the language's.
 const SkinnedDialogDescription kSkin = {
     .surfaceSets = {{"Profile_normal.jpg", "Profile_over.jpg", "Profile_down.jpg",
                      "Profile_down.jpg", "Profile_normal.jpg"}},
-    .buttons = {{kOk, "CONTROL_OK"},
-                {kCancel, "CONTROL_CANCEL"},
-                {CTarnix_DlgProfile::kAdd, "FUNC_ADD"},
-                {CTarnix_DlgProfile::kLoad, "FUNC_LOAD"},
-                {CTarnix_DlgProfile::kDelete, "FUNC_DELETE"},
-                {CTarnix_DlgProfile::kApply, "CONTROL2_APPLY"}},
+    .buttons = {{kOk, "CONTROL_OK", "PROFILE_OK"},
+                {kCancel, "CONTROL_CANCEL", "PROFILE_CANCLE"},
+                {CTarnix_DlgProfile::kAdd, "FUNC_ADD", "PROFILE_BUTTON_ADD"},
+                {CTarnix_DlgProfile::kLoad, "FUNC_LOAD", "PROFILE_BUTTON_LOAD"},
+                {CTarnix_DlgProfile::kDelete, "FUNC_DELETE", "PROFILE_BUTTON_DELETE"},
+                {CTarnix_DlgProfile::kApply, "CONTROL2_APPLY", "PROFILE_APPLY"}},
+    .buttonsDrawNames = true,
+    .headingLayoutKey = "CONTROL_HEADING",
+    .headingTextKey = "PROFILE_TITLE",
 };
 
 }  // namespace

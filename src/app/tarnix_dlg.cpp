@@ -1,6 +1,7 @@
 #include "app/tarnix_dlg.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDesktopServices>
@@ -242,6 +243,7 @@ std::intptr_t CTarnixDlg::HandleMessage(unsigned message, std::uintptr_t wParam,
             return 1;
         case kMsgLangChange:
             if (wParam != kTagLang) return 0;
+            qtTexts_.Follow(static_cast<int>(lParam));
             if (auto* about = qobject_cast<CAboutDlg*>(about_.data())) {
                 about->SetTexts(static_cast<int>(lParam));
             }
@@ -558,7 +560,25 @@ void CTarnixDlg::BackupRestoreMenu() {
                    [this] { HandleCommand(command::kRestore); });
     menu.addAction(Text(services_.language, "MENU_2"), this,
                    [this] { HandleCommand(command::kBackup); });
+    menu.addSeparator();
+    AddHelpAndAbout(menu);
     menu.exec(QCursor::pos());
+}
+
+// The About box has no other way in from the window than these menus: the desktop's own window
+// menu cannot be given items.
+void CTarnixDlg::AddHelpAndAbout(QMenu& menu) {
+    QAction* help =
+        menu.addAction(Text(services_.language, "MENU_4"), this, [this] { OpenHelp(); });
+    help->setShortcut(QKeySequence(Qt::Key_F1));  // shown beside it; the window handles F1
+    menu.addAction(Text(services_.language, "MENU_3"), this,
+                   [this] { HandleCommand(command::kAbout); });
+}
+
+void CTarnixDlg::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    AddHelpAndAbout(menu);
+    menu.exec(event->globalPos());
 }
 
 void CTarnixDlg::Backup() {
@@ -719,7 +739,7 @@ void CTarnixDlg::ShowAbout() {
     if (about_) return;
     const QIcon icon(SkinFile(TrayIconFile(kIconPresent)));
     about_ = new CAboutDlg(
-        services_.language, webLink_, icon, [this] { OpenHelp(); }, this);
+        services_.language, services_.paths.helpFolder, icon, [this] { OpenHelp(); }, this);
     about_->show();
 }
 
@@ -764,7 +784,7 @@ void CTarnixDlg::KeyboardReset() {
 }
 
 void CTarnixDlg::OpenHelp() {
-    OpenHelpPage(services_.paths);
+    OpenHelpPage(services_.paths, services_.language, services_.prompt);
 }
 
 void CTarnixDlg::EditAssignment(int controlId, int recordIndex, bool macroOnly) {

@@ -18,6 +18,7 @@
 
 #include "app/file_choice.h"
 #include "app/keyboard_session.h"
+#include "app/qt_translations.h"
 #include "app/tray_wiring.h"
 #include "app/window_sink.h"
 #include "editors/lighting_page.h"
@@ -112,6 +113,8 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     void showEvent(QShowEvent* event) override;
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
+    // A right click on the window offers the help and the About box.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     void FreeStateSurfaces();
@@ -151,6 +154,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     void OfferFirmwareUpdate();
     void Exit();
     void BackupRestoreMenu();
+    void AddHelpAndAbout(QMenu& menu);
     void Restore();
     void Backup();
     void ProfileButton(int profile);
@@ -209,6 +213,7 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     bool reopenOnReturn_ = false;  // the window was open when the keyboard left
     std::string tellOnReturn_;     // why it closed, when no notification could say so
     bool exited_ = false;
+    QtTranslations qtTexts_;  // Qt's own texts follow the language of the window
 };
 
 }  // namespace tarnix

@@ -19,7 +19,7 @@ constexpr const char* kBackupWritten = "UPDATE_BACKUP_WRITTEN";
 constexpr const char* kBackupFailed = "UPDATE_BACKUP_FAILED";
 
 // The skin has no pressed or disabled pictures: those states look normal. The skin's pictures
-// carry the buttons' faces; the text names each button for accessibility tools.
+// carry the buttons' plain faces; the heading and the button names are the language's.
 const SkinnedDialogDescription kSkin = {
     .surfaceSets = {{"update_normal.jpg", "update_over.jpg", "update_normal.jpg",
                      "update_normal.jpg", "update_normal.jpg"}},
@@ -27,6 +27,9 @@ const SkinnedDialogDescription kSkin = {
                 {CTarnix_DlgUpdate::kCancelUpdate, "CONTROL_CUPButton", "UPDATE_BUTTON_CANCEL"},
                 {CTarnix_DlgUpdate::kOpen, "CONTROL_OPENButton", "UPDATE_BUTTON_OPEN"},
                 {CTarnix_DlgUpdate::kBackup, "CONTROL_BACKUPButton", "UPDATE_BUTTON_BACKUP"}},
+    .buttonsDrawNames = true,
+    .headingLayoutKey = "CONTROL_HEADING",
+    .headingTextKey = "UPDATE_TITLE",
 };
 
 }  // namespace

@@ -402,7 +402,11 @@ void Tarnix_DlgComposite::OpenOnScreenKeyboard() {
     // One on-screen keyboard at a time: the one started before is still running.
     if (keyboardPid_ > 0 && ::kill(static_cast<pid_t>(keyboardPid_), 0) == 0) return;
     const QString program = QStandardPaths::findExecutable(QStringLiteral("onboard"));
-    if (program.isEmpty()) return;
+    if (program.isEmpty()) {
+        // The button is part of the dialog's picture and stays; the user learns why it fails.
+        prompt_.ShowMessage(Texts().Text("COMPOSITE_OSK_MISSING"), PromptButtons::Ok);
+        return;
+    }
     qint64 pid = 0;
     if (QProcess::startDetached(program, {}, QString(), &pid)) keyboardPid_ = pid;
 }
@@ -417,7 +421,7 @@ void Tarnix_DlgComposite::keyPressEvent(QKeyEvent* event) {
     }
     switch (event->key()) {
         case Qt::Key_F1:
-            if (!macroPage_->Recording()) OpenHelpPage(paths_);
+            if (!macroPage_->Recording()) OpenHelpPage(paths_, Texts(), prompt_);
             event->accept();
             return;
         case Qt::Key_Return:

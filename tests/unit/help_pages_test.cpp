@@ -1,5 +1,7 @@
 // The help pages ship beside the program and are read offline: no scripts, no outside
 // addresses, and every link leads to a page of the folder or an anchor that exists.
+#include "ui/text/help_pages.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +10,9 @@
 #include <regex>
 #include <set>
 #include <string>
+
+#include "temp_folder.h"
+#include "ui/text/language.h"
 
 namespace tarnix {
 namespace {
@@ -44,6 +49,33 @@ TEST(HelpPages, AreSelfContainedAndEveryLinkResolves) {
                     std::filesystem::exists(std::string(TARNIX_DATA_DIR) + "/Help/" + target));
             }
         }
+    }
+}
+
+// Each language reads its own page where the folder has one, English otherwise; every offered
+// language other than English ships a page.
+TEST(HelpPages, EachLanguageOpensItsOwnPageOrTheEnglishOne) {
+    testing::TempFolder folder;
+    const std::string english = folder.Write("index.html", "en");
+    struct Case {
+        int languageIndex;
+        bool germanPage;
+        std::string expected;
+    };
+    const Case cases[] = {{0, true, english},
+                          {1, true, folder.File("index.de.html")},
+                          {1, false, english},
+                          {7, true, english}};  // outside the table: English, as the texts
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.languageIndex);
+        std::filesystem::remove(folder.File("index.de.html"));
+        if (c.germanPage) folder.Write("index.de.html", "de");
+        EXPECT_EQ(HelpPagePath(folder.Folder(), c.languageIndex), c.expected);
+    }
+    for (int index = 1; index < static_cast<int>(kLanguageTable.size()); ++index) {
+        EXPECT_NE(HelpPagePath(std::string(TARNIX_DATA_DIR) + "/Help/", index),
+                  std::string(TARNIX_DATA_DIR) + "/Help/index.html")
+            << "no help page of its own for language " << index;
     }
 }
 

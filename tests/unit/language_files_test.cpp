@@ -134,6 +134,14 @@ constexpr std::string_view kInterfaceTextKeys[] = {
     "MACRO_IMPORT_FAILED",
     "MACRO_EXPORT_FAILED",
     "FILE_SET_ASIDE",
+    "PROFILE_TITLE",
+    "PROFILE_BUTTON_ADD",
+    "PROFILE_BUTTON_LOAD",
+    "PROFILE_BUTTON_DELETE",
+    "UPDATE_TITLE",
+    "HELP_CANNOT_OPEN",
+    "ABOUT_HELP_LINK",
+    "COMPOSITE_OSK_MISSING",
 };
 constexpr std::string_view kLightKeys[] = {"Usb",   "Deng",   "Light", "FX",  "Speed",
                                            "Color", "JColor", "DC",    "Tool"};
@@ -147,6 +155,7 @@ constexpr std::pair<std::string_view, std::string_view> kFormats[] = {
     {"MACRO_IMPORT_FAILED", "%s"},
     {"MACRO_EXPORT_FAILED", "%s"},
     {"FILE_SET_ASIDE", "%s"},
+    {"HELP_CANNOT_OPEN", "%s"},
 };
 
 std::vector<std::string> AllTextKeys() {

@@ -116,7 +116,7 @@ std::vector<SkinKey> ProfileKeys() {
     AddScreenKeys(list, false);
     list.Buttons(
         {"CONTROL_OK", "CONTROL_CANCEL", "FUNC_ADD", "FUNC_LOAD", "FUNC_DELETE", "CONTROL2_APPLY"});
-    list.Controls({"PROGRAM_LIST"});
+    list.Controls({"PROGRAM_LIST", "CONTROL_HEADING"});
     return list.Take();
 }
 
@@ -146,7 +146,7 @@ std::vector<SkinKey> CompositeKeys() {
 std::vector<SkinKey> UpdateKeys() {
     KeyList list("update");
     AddScreenKeys(list, false);
-    list.Controls({"CONTROL_UPStatic", "CONTROL_UPCombox"});
+    list.Controls({"CONTROL_UPStatic", "CONTROL_UPCombox", "CONTROL_HEADING"});
     list.Buttons(
         {"CONTROL_UPButton", "CONTROL_CUPButton", "CONTROL_OPENButton", "CONTROL_BACKUPButton"});
     return list.Take();

@@ -4,6 +4,7 @@
 // only their own controls and commands.
 #pragma once
 
+#include <QLabel>
 #include <QPixmap>
 #include <array>
 #include <map>
@@ -31,6 +32,12 @@ struct SkinnedDialogDescription {
 
     std::vector<SurfaceNames> surfaceSets;
     std::vector<Button> buttons;
+    // True when the skin's pictures carry no words: each button draws its name over its face.
+    bool buttonsDrawNames = false;
+    // The heading the dialog writes in its title bar (layout key in "BUTTONINFO") and the text
+    // key of its words, which also name the window; none: no heading.
+    const char* headingLayoutKey = nullptr;
+    const char* headingTextKey = nullptr;
 };
 
 class CSkinnedDialog : public CBaseDialog {
@@ -68,11 +75,13 @@ class CSkinnedDialog : public CBaseDialog {
 
   private:
     bool LoadSurfaces();
+    void PlaceHeading();
 
     const Language& texts_;
     const SkinnedDialogDescription description_;
     std::map<std::string, QPixmap> surfaces_;  // by picture file, decoded at the first opening
     SkinButtons buttons_;
+    QLabel* heading_ = nullptr;
     bool initialised_ = false;
 };
 

@@ -65,9 +65,13 @@ void Language::SetLanguageId(std::uint32_t languageId) {
     store_.WriteDword(kAppSettingsKey, kLanguageIdValue, languageId);
 }
 
-std::string Language::Lookup(std::string_view section, std::string_view key, int index) const {
+const LanguageRow& LanguageRowAt(int index) {
     const bool inTable = index >= 0 && static_cast<std::size_t>(index) < kLanguageTable.size();
-    const LanguageRow& row = kLanguageTable[inTable ? static_cast<std::size_t>(index) : 0];
+    return kLanguageTable[inTable ? static_cast<std::size_t>(index) : 0];
+}
+
+std::string Language::Lookup(std::string_view section, std::string_view key, int index) const {
+    const LanguageRow& row = LanguageRowAt(index);
     std::optional<std::string> text =
         CIniFile::ReadFrom(files_(programFolder_ + LanguageFileName(row.id)), section, key);
     return text ? std::move(*text) : std::string(kMissingText);

@@ -19,13 +19,17 @@ class SettingsStore;
 struct LanguageRow {
     std::uint16_t id;          // Windows language identifier
     std::string_view nameKey;  // text key of the language's display name
+    std::string_view code;     // ISO 639-1 code: names Qt's translations and the help page
 };
 
 // The offered languages; a row's place is its language index.
 inline constexpr std::array<LanguageRow, 2> kLanguageTable = {{
-    {1033, "ENGINSH_6"},  // English (United States), Lang0409.ini
-    {1031, "GERMAN_7"},   // German (Germany), Lang0407.ini
+    {1033, "ENGINSH_6", "en"},  // English (United States), Lang0409.ini
+    {1031, "GERMAN_7", "de"},   // German (Germany), Lang0407.ini
 }};
+
+// The row of language index `index`; row 0 for an index outside the table, as the lookups do.
+const LanguageRow& LanguageRowAt(int index);
 
 // The value name of the stored choice in kAppSettingsKey.
 inline constexpr std::string_view kLanguageIdValue = "dwLanguageId";

@@ -2,10 +2,17 @@
 
 namespace tarnix::skingen {
 
+namespace {
+// The heading of the profile manager and the update dialog: the program writes it in the
+// title bar, beside the badge the pictures carry.
+constexpr Rect kHeading = {54, 12, 400, 24};
+}  // namespace
+
 WindowLayout ProfileLayout() {
     WindowLayout layout("Profile.ini", 600, 328);
     layout.background = "Profile_bg.jpg";
     layout.mask = "Profile_mask.bmp";
+    layout.Place("CONTROL_HEADING", kHeading);
     layout.Place("PROGRAM_LIST", {20, 60, 560, 196});
     layout.Place("FUNC_ADD", {20, 272, 96, 36});
     layout.Place("FUNC_LOAD", {122, 272, 96, 36});
@@ -20,12 +27,14 @@ WindowLayout UpdateLayout() {
     WindowLayout layout("UpdateDlg.ini", 480, 216);
     layout.background = "update_bg.jpg";
     layout.mask = "update_mask.bmp";
+    layout.Place("CONTROL_HEADING", kHeading);
     layout.Place("CONTROL_UPStatic", {24, 64, 432, 20});
     layout.Place("CONTROL_UPCombox", {24, 92, 432, 28});
-    layout.Place("CONTROL_OPENButton", {24, 156, 104, 36});
-    layout.Place("CONTROL_BACKUPButton", {134, 156, 104, 36});
-    layout.Place("CONTROL_UPButton", {258, 156, 104, 36});
-    layout.Place("CONTROL_CUPButton", {368, 156, 88, 36});
+    // Each button wide enough for its name on two lines in the longer of the languages.
+    layout.Place("CONTROL_OPENButton", {24, 156, 100, 36});
+    layout.Place("CONTROL_BACKUPButton", {130, 156, 100, 36});
+    layout.Place("CONTROL_UPButton", {246, 156, 102, 36});
+    layout.Place("CONTROL_CUPButton", {354, 156, 102, 36});
     return layout;
 }
 
