@@ -27,12 +27,13 @@
 
 namespace tarnix {
 
-// Keys A and right Ctrl, G1, G6, Fn, the bank indicator, the top-row switch with its arrows and
-// the macro button in the layout; every other button is left out. The arrow pictures lie in
+// Keys A, right Ctrl and F1, G1, G6, G9, Fn, the bank indicator, the top-row switch with its arrows
+// and the macro button in the layout; every other button is left out. The arrow pictures lie in
 // "Arrow.jpg" as four 20 x 20 tiles: up-left, down-left, up-right, down-right.
 constexpr const char* kLayout =
     "[BUTTONINFO]\nKEY_01E=10,80,30,30\nKEY_09D=90,80,30,30\nFUNC_G1=10,10,30,20\n"
-    "FUNC_G6=50,10,30,20\nKEY_FN=50,80,30,30\nLOCK_AB=90,10,20,20\n"
+    "FUNC_G6=50,10,30,20\nFUNC_G9=300,40,30,20\nKEY_03B=250,80,30,30\n"
+    "KEY_FN=50,80,30,30\nLOCK_AB=90,10,20,20\n"
     "CONTROL_XGcombox=10,150,100,20\nCONTROL_UsbStatic=10,180,100,20\n"
     "FLIP_0=150,10,60,20\nFLIP_1=130,10,20,20\nFLIP_2=210,10,20,20\n"
     "LEFT_ARROW=130,40,10,10\nRIGHT_ARROW=210,40,10,10\nFUNC_MACRO=250,10,40,20\n"
@@ -210,6 +211,45 @@ class WindowPartsTest : public QObject {
             const QSignalSpy& spy = c.outcome == kAssign ? assigned : painted;
             if (c.outcome == kAssign || c.outcome == kPaint) {
                 QVERIFY2(spy.front().front().toInt() == c.id, what);
+            }
+        }
+    }
+
+    void keysThatTakeNoClicksLookDarkened() {
+        // G6-G9 always; F1-F4 while the other top row is chosen. Their disabled picture is the
+        // normal one, so only the shade over it tells them from keys that work.
+        struct Case {
+            int id;
+            bool flipped;
+            bool works;
+        };
+        const Case cases[] = {
+            {GKeyControlId(1), false, true},
+            {GKeyControlId(6), false, false},
+            {GKeyControlId(9), false, false},
+            {kF1, false, true},
+            {kF1, true, false},
+            {kKeyA, true, true},
+        };
+        for (const Case& c : cases) {
+            init();
+            QWidget window;
+            KeyboardPicture picture(window, *settings_);
+            picture.Place(Layout(), surfaces_);
+            if (c.flipped) picture.FlipTopRow();
+            const QByteArray what =
+                QByteArray::number(c.id) + (c.flipped ? " after a flip" : " at first");
+            CPngButton& button = *picture.Button(c.id);
+            const QColor shown = Shown(button);
+            QVERIFY2(Near(shown, Qt::gray) == c.works, what);
+            QVERIFY2(c.works || shown.lightness() < QColor(Qt::gray).lightness() / 2, what);
+            for (KeyboardPicture::Mode mode :
+                 {KeyboardPicture::Mode::Assign, KeyboardPicture::Mode::Paint}) {
+                picture.SetMode(mode);
+                QSignalSpy asked(&picture, &KeyboardPicture::KeyClicked);
+                QSignalSpy painted(&picture, &KeyboardPicture::KeyPainted);
+                button.click();
+                QVERIFY2((asked.count() + painted.count() == 1) == c.works, what);
             }
         }
     }
@@ -432,7 +472,7 @@ class WindowPartsTest : public QObject {
         picture.ShowAssignment(kKeyA, {"A: macro 1", true});  // the dialog's OK
         QCOMPARE(Shown(a), over);
         a.setEnabled(false);
-        QCOMPARE(Shown(a), normal);
+        QVERIFY2(Shown(a).lightness() < normal.lightness() / 2, "the normal picture, darkened");
         a.setEnabled(true);
         picture.RestoreLooks(kKeyA);
         QCOMPARE(Shown(a), disabled);  // assigned keys show the disabled picture
