@@ -1,10 +1,10 @@
 // Opens the program's windows against the simulator, one after the other, and saves each as it
 // appears on the screen (shape included) into a folder: the main window with the keyboard
-// loaded, the key assignment dialog on each of its pages, the macro editor with a recorded
-// macro, the main window with those keys assigned, the lighting view in modes 1, 17 and 20 with
-// frames of the preview, the profile manager, the About box, the firmware update dialog, and the
-// questions asked when the user's edits and the keyboard part ways. Run by tools/screenshots under
-// a virtual X server.
+// loaded (and with the other top row), the key assignment dialog on each of its pages, the macro
+// editor with a recorded macro, the main window with those keys assigned, the lighting view in
+// modes 1 (with the hint a click on a key brings), 17 and 20 with frames of the preview, the
+// profile manager, the About box, the firmware update dialog, and the questions asked when the
+// user's edits and the keyboard part ways. Run by tools/screenshots under a virtual X server.
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -135,6 +135,9 @@ bool SaveLightingView(CTarnixDlg& window, const QString& out) {
     bool ok = SaveFrames(window, out, "lighting-mode1-preview", 6);
     ok = Save(window, out, "lighting-mode1.png") && ok;
     window.show();
+    window.HandleCommand(1058);  // A: in this mode a click on a key only brings the hint
+    ok = Save(window, out, "lighting-mode1-key-hint.png") && ok;
+    window.show();
     if (ChooseMode(window, 6)) ok = SaveFrames(window, out, "lighting-mode6-preview", 4) && ok;
     if (!ChooseMode(window, 17)) return false;
     ok = Save(window, out, "lighting-mode17.png") && ok;
@@ -210,6 +213,10 @@ int main(int argc, char** argv) {
     window.move(40, 40);
     bool ok = Save(window, out, "main-window.png");
     window.show();
+    window.HandleCommand(1130);  // the other top row: F1-F4 take no clicks
+    ok = Save(window, out, "main-window-top-row-flipped.png") && ok;
+    window.show();
+    window.HandleCommand(1130);
     ok = SaveAssignmentDialog(window, out) && ok;
     window.move(40, 40);
     ok = Save(window, out, "main-window-assigned.png") && ok;
