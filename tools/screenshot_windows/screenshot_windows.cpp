@@ -6,6 +6,7 @@
 // profile manager, the About box, the firmware update dialog, and the questions asked when the
 // user's edits and the keyboard part ways. Run by tools/screenshots under a virtual X server.
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QKeyEvent>
 #include <QScreen>
@@ -34,6 +35,24 @@ bool Save(QWidget& window, const QString& folder, const QString& name) {
     QTest::qWait(400);  // let the window manager map and paint it
     const QPixmap shot = window.screen()->grabWindow(
         0, window.frameGeometry().x(), window.frameGeometry().y(), window.width(), window.height());
+    const bool saved = shot.save(folder + "/" + name);
+    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(folder + "/" + name));
+    window.hide();
+    return saved;
+}
+
+// The window with the tooltip of `button` showing: the pointer rests on it. The tip may stand
+// below the window, so the picture reaches a little further down.
+bool SaveToolTip(QWidget& window, QWidget& button, const QString& folder, const QString& name) {
+    constexpr int kBelow = 40;
+    window.show();
+    window.raise();
+    QTest::qWait(400);
+    QCursor::setPos(button.mapToGlobal(button.rect().center()));
+    QTest::qWait(900);  // the button's own delay, then the tip's window
+    const QPixmap shot =
+        window.screen()->grabWindow(0, window.frameGeometry().x(), window.frameGeometry().y(),
+                                    window.width(), window.height() + kBelow);
     const bool saved = shot.save(folder + "/" + name);
     std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(folder + "/" + name));
     window.hide();
@@ -217,6 +236,10 @@ int main(int argc, char** argv) {
     ok = Save(window, out, "main-window-top-row-flipped.png") && ok;
     window.show();
     window.HandleCommand(1130);
+    ok = SaveToolTip(window, *window.Lighting().ReportRateButton(3), out,
+                     "main-window-report-rate-tip.png") &&
+         ok;
+    window.show();
     ok = SaveAssignmentDialog(window, out) && ok;
     window.move(40, 40);
     ok = Save(window, out, "main-window-assigned.png") && ok;
