@@ -1,11 +1,11 @@
 // The keyboard picture of the main window: the 106 key buttons, the nine G-key buttons (G6 to G9
-// never take clicks and show darkened, as F1-F4 do while D1-D6 stand in their place), Fn, the
-// alternative top row D1 to D6 and the decorations around them (the G-key bank indicator, the
-// top-row switch with its bracket and arrow pictures). Each key and G-key button shows whether its
-// key has an assignment: the assigned look and the assignment as its tooltip. A click asks for the
-// key's assignment, by control id and record index, or, while the picture is in paint mode, asks to
-// paint the key. While the lighting view is on, the keys show lighting colours (per-key colours,
-// the preview) as outlines in place of their pictures.
+// never take clicks), Fn, the alternative top row D1 to D6 and the decorations around them (the
+// G-key bank indicator, the top-row switch with its bracket and arrow pictures). Each key and
+// G-key button shows whether its key has an assignment: the assigned look and the assignment as
+// its tooltip. A click asks for the key's assignment, by control id and record index, or, while
+// the picture is in paint mode, asks to paint the key. While the lighting view is on, the keys
+// show lighting colours (per-key colours, the preview) as outlines in place of their pictures.
+// Keys that take no clicks (G6-G9, F1-F4 while D1-D6 stand in their place) show darkened.
 #pragma once
 
 #include <QObject>
