@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include "lighting/lighting_modes.h"
+#include "ui/text/text_format.h"
 
 namespace tarnix {
 namespace {
@@ -26,7 +27,7 @@ constexpr int kPaintColour = 1160;
 constexpr int kBaseColour = 1162;
 constexpr int kToolPaint = 1164;
 constexpr int kToolBase = 1165;
-constexpr int kFields[] = {1208, 1209, 1210};
+constexpr const int (&kFields)[3] = LightingPanel::kColourFields;
 // Shown once the keyboard's lighting is known, whether the view is on or off.
 constexpr int kAlwaysShown[] = {kSwitchLabel, kSwitch, 1204, 1147, 1168, 1169, 1170};
 constexpr int kLayoutNames = 3;
@@ -214,6 +215,12 @@ void LightingPage::RefreshLightingView() {
         HideViewControls();
         SetPicture(kSwitch, "dengup.bmp");
     }
+    ShowHelpLine();
+}
+
+void LightingPage::ShowHelpLine() {
+    // Off, the panel would show only its switch: the line says what turning it on offers.
+    services_.panel.HelpLine().setVisible(read_ && !state_.viewOn);
 }
 
 void LightingPage::FollowViewOnKeys() {
@@ -229,8 +236,8 @@ void LightingPage::HideViewControls() {
     for (int id : LightingViewControls()) {
         if (QWidget* control = services_.panel.Control(id)) control->hide();
     }
-    for (int id : kFields)
-        services_.panel.Control(id)->hide();
+    services_.panel.ShowColourFields(false);
+    services_.panel.KeyHint().hide();  // a new mode or view: the clicks it explained are past
 }
 
 void LightingPage::ShowModeControls() {
@@ -240,9 +247,7 @@ void LightingPage::ShowModeControls() {
         if (QWidget* control = services_.panel.Control(id)) control->show();
     }
     // The colour component fields go with the colour buttons.
-    const bool colour = ModeControlsOf(state_.mode).colour != ColourSet::kNone;
-    for (int id : kFields)
-        services_.panel.Control(id)->setVisible(colour);
+    services_.panel.ShowColourFields(ModeControlsOf(state_.mode).colour != ColourSet::kNone);
 }
 
 void LightingPage::PlaceDirectionControls(int mode) {
@@ -268,7 +273,11 @@ void LightingPage::ShowColour() {
     SetPicture(kFirstSwitch, multicolour);
     SetPicture(kSecondSwitch, multicolour);
     for (std::size_t i = 0; i < 3; ++i) {
-        panel.As<QLineEdit>(kFields[i])->setText(QString::number(state_.colour[i]));
+        // A field that says its value already keeps its text, and the cursor of the user typing
+        // in it stays where it is.
+        auto* field = panel.As<QLineEdit>(kFields[i]);
+        const QString text = QString::number(state_.colour[i]);
+        if (field->text() != text) field->setText(text);
     }
 }
 
@@ -311,6 +320,7 @@ void LightingPage::SetLightingView(bool on) {
         SetPicture(kSwitch, "dengup.bmp");
         FollowViewOnKeys();
         HideViewControls();
+        ShowHelpLine();
         return;
     }
     state_.viewOn = true;
@@ -319,6 +329,7 @@ void LightingPage::SetLightingView(bool on) {
         state_.viewOn = false;
         return;
     }
+    ShowHelpLine();
     services_.session.Files().WriteLightingView(true);
     SetPicture(kSwitch, "dengdown.bmp");
     FollowViewOnKeys();
@@ -391,7 +402,11 @@ void LightingPage::ShowLayoutTools() {
 }
 
 void LightingPage::PaintKey(int controlId) {
-    if (!state_.viewOn || state_.mode != kPerKeyColourMode) return;
+    if (!state_.viewOn) return;
+    if (state_.mode != kPerKeyColourMode) {
+        ShowKeyHint();
+        return;
+    }
     const auto painted = keyColours_.Paint(state_.pageProfile, controlId);
     if (!painted) return;
     services_.keyboard.ShowKeyColour(painted->look.controlId, painted->look.colour);
@@ -501,10 +516,39 @@ void LightingPage::LayoutRenamed(const QString& typed) {
     services_.session.Files().WriteLayoutName(state_.pageProfile, layout, name.toStdString());
 }
 
+void LightingPage::ShowKeyHint() {
+    // While the view is on the keys only paint, and only mode 20 paints: say so, and how to get
+    // to either.
+    const Language& language = services_.language;
+    const int index = language.GetLanguageIndex();
+    std::string hint;
+    if (OffersPerKeyColours()) {
+        hint = FormatWithString(language.GetLangText("LIGHT_KEYS_HINT", index),
+                                language.GetLangModeText(std::to_string(kPerKeyColourMode), index));
+    } else {
+        hint = language.GetLangText("LIGHT_KEYS_HINT_NO_PAINT", index);
+    }
+    QLabel& label = services_.panel.KeyHint();
+    label.setText(QString::fromStdString(hint));
+    label.show();
+}
+
 void LightingPage::FieldEdited(int id) {
     auto* field = services_.panel.As<QLineEdit>(id);
-    const QString text = QString::fromStdString(ColourFieldText(field->text().toStdString()));
+    const std::string typed = field->text().toStdString();
+    const QString text = QString::fromStdString(ColourFieldText(typed));
     if (text != field->text()) field->setText(text);
+    // A typed component sets the colour as a picked colour does: the other two stay, and the
+    // effect leaves multicolour.
+    const auto* at = std::find(std::begin(kFields), std::end(kFields), id);
+    if (at == std::end(kFields)) return;
+    std::array<std::uint8_t, 3> colour = state_.colour;
+    colour[static_cast<std::size_t>(at - std::begin(kFields))] = ColourFieldValue(typed);
+    LightingChange change;
+    change.colour = colour;
+    change.writeUnchanged = true;
+    Edit(change);
+    ShowColour();
 }
 
 void LightingPage::PreviewStep() {

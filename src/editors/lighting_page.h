@@ -64,7 +64,8 @@ class LightingPage final : public QObject {
 
     void FillLayoutList(int profile, int count);
     void LoadAndSendKeyColors(int profile);
-    // A key button clicked while the view is on.
+    // A key button clicked while the view is on: painted in mode 20, otherwise the panel says
+    // why nothing happens.
     void PaintKey(int controlId);
     // A slider moved (the brightness or speed slider's id and its new position).
     void SliderMoved(int id, int position);
@@ -92,11 +93,15 @@ class LightingPage final : public QObject {
     void ShowReportRate();
     void ShowKeyColors();
     void ShowLayoutTools();
+    void ShowHelpLine();
+    // Why a key clicked while the view is on did nothing.
+    void ShowKeyHint();
 
     void PictureClicked(int id);
     void ColourPicked(int id, const QColor& colour);
     void LayoutChosen(int index);
     void LayoutRenamed(const QString& name);
+    // A colour component typed: the colour with that component, written as a picked one.
     void FieldEdited(int id);
 
     LightingPageServices services_;

@@ -81,13 +81,17 @@ std::vector<SettingsBatch> LightingState::ResetDefaults() {
     return {WriteRecordBytes(pageProfile, 0, defaults)};
 }
 
-std::string ColourFieldText(std::string_view typed) {
+std::uint8_t ColourFieldValue(std::string_view typed) {
     int value = 0;
     for (const char c : typed) {
         if (c < '0' || c > '9') continue;
         value = std::min(value * 10 + (c - '0'), 256);
     }
-    return std::to_string(std::min(value, 255));
+    return static_cast<std::uint8_t>(std::min(value, 255));
+}
+
+std::string ColourFieldText(std::string_view typed) {
+    return std::to_string(ColourFieldValue(typed));
 }
 
 }  // namespace tarnix

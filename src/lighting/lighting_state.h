@@ -50,8 +50,10 @@ struct LightingState {
     std::vector<SettingsBatch> ResetDefaults();
 };
 
-// The text of a colour component field after an edit: the digits typed, as a number 0-255
-// written in decimal (a value of 256 or more is 255; no digits is 0).
+// The value of a colour component field after an edit: the digits typed, as a number 0-255
+// (a value of 256 or more is 255; no digits is 0).
+std::uint8_t ColourFieldValue(std::string_view typed);
+// The same written in decimal: the text the field shows.
 std::string ColourFieldText(std::string_view typed);
 
 }  // namespace tarnix

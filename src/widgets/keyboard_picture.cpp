@@ -125,12 +125,15 @@ void KeyboardPicture::Place(const CIniFile& layout, const MainSurfaces& surfaces
     for (int g = 1; g <= kGKeyButtonCount; ++g) {
         CPngButton* button = buttons_.Add(window_, GKeyControlId(g));
         PlaceSkinButton(*button, layout, "BUTTONINFO", GKeyLayoutKey(g), keys);
-        if (g >= 6) button->setEnabled(false);  // G6 to G9 never take clicks
+        // G6 to G9 never take clicks (G9 is reached through the macro button): they look so.
+        button->SetDimmedWhenDisabled(true);
+        if (g >= 6) button->setEnabled(false);
     }
     for (const KeyButton& row : KeyButtonTable()) {
         CPngButton* button = buttons_.Add(window_, row.controlId);
         PlaceSkinButton(*button, layout, "BUTTONINFO", LayoutKeyOf(row), keys);
-        button->installEventFilter(this);  // painting by dragging
+        button->SetDimmedWhenDisabled(true);  // F1-F4 while the other top row is chosen
+        button->installEventFilter(this);     // painting by dragging
     }
     CPngButton* fn = buttons_.Add(window_, kFnControlId);
     PlaceSkinButton(*fn, layout, "BUTTONINFO", "KEY_FN", keys);

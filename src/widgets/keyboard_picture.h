@@ -5,6 +5,7 @@
 // its tooltip. A click asks for the key's assignment, by control id and record index, or, while
 // the picture is in paint mode, asks to paint the key. While the lighting view is on, the keys
 // show lighting colours (per-key colours, the preview) as outlines in place of their pictures.
+// Keys that take no clicks (G6-G9, F1-F4 while D1-D6 stand in their place) show darkened.
 #pragma once
 
 #include <QObject>

@@ -1,6 +1,8 @@
 #include "widgets/lighting_panel.h"
 
 #include <QLabel>
+#include <iterator>
+#include <utility>
 
 #include "ui/skin/skin_placement.h"
 
@@ -8,6 +10,26 @@ namespace tarnix {
 namespace {
 
 constexpr int kReportRateButtons[] = {1147, 1168, 1169, 1170};
+// Named lowest to highest: what rate each level stands for is the keyboard's.
+constexpr const char* kReportRateTips[] = {"LIGHT_REPORT_RATE_TIP1", "LIGHT_REPORT_RATE_TIP2",
+                                           "LIGHT_REPORT_RATE_TIP3", "LIGHT_REPORT_RATE_TIP4"};
+constexpr const char* kFieldLetters[] = {"LIGHT_COLOR_R", "LIGHT_COLOR_G", "LIGHT_COLOR_B"};
+// Each slider with the label above it, which shows the slider's value at its end.
+constexpr std::pair<int, int> kSliderLabels[] = {{1178, 1172}, {1179, 1166}};
+// A letter stands in a box this wide, this far left of its field.
+constexpr int kLetterWidth = 16;
+constexpr int kLetterGap = 6;
+constexpr int kNoteGap = 10;
+constexpr int kHintLines = 5;
+
+QLabel* MakeNote(QWidget& window) {
+    auto* note = new QLabel(&window);
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    note->setForegroundRole(QPalette::PlaceholderText);  // quieter than the controls' labels
+    note->hide();
+    return note;
+}
 
 }  // namespace
 
@@ -52,6 +74,55 @@ void LightingPanel::Place(const CIniFile& layout, const MainSurfaces& surfaces) 
         widget->hide();
         controls_[control.id] = widget;
     }
+    PlaceFieldLetters();
+    PlaceSliderValues();
+    PlaceNotes();
+}
+
+void LightingPanel::PlaceFieldLetters() {
+    for (const int id : kColourFields) {
+        const QRect field = Control(id)->geometry();
+        auto* letter = new QLabel(&window_);
+        letter->setGeometry(field.left() - kLetterGap - kLetterWidth, field.top(), kLetterWidth,
+                            field.height());
+        letter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        letter->setForegroundRole(QPalette::PlaceholderText);  // a mark, not a label to read
+        QFont bold = letter->font();
+        bold.setBold(true);
+        letter->setFont(bold);
+        letter->hide();
+        fieldLetters_[id] = letter;
+    }
+}
+
+void LightingPanel::PlaceSliderValues() {
+    // On the label, so that it shows and hides with it; the label is as wide as the slider, so
+    // the value stands above the slider's right end.
+    for (const auto& [sliderId, labelId] : kSliderLabels) {
+        auto* slider = As<PictureSlider>(sliderId);
+        QWidget* label = Control(labelId);
+        auto* value = new QLabel(label);
+        value->setGeometry(label->rect());
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        const auto show = [value, slider](int position) {
+            value->setText(QString::number(position));
+            slider->setToolTip(value->text());
+        };
+        show(slider->value());
+        connect(slider, &QSlider::valueChanged, value, show);
+        sliderValues_[sliderId] = value;
+    }
+}
+
+void LightingPanel::PlaceNotes() {
+    // The help line takes the mode list's place and the room beside it, which the view leaves
+    // empty while it is off; the hint stands under the mode list, as wide as it.
+    const QRect modes = ModeList().geometry();
+    helpLine_ = MakeNote(window_);
+    helpLine_->setGeometry(modes.left(), modes.top(), 2 * modes.width(), 2 * modes.height());
+    keyHint_ = MakeNote(window_);
+    keyHint_->setGeometry(modes.left(), modes.bottom() + kNoteGap, modes.width(),
+                          kHintLines * keyHint_->fontMetrics().lineSpacing());
 }
 
 void LightingPanel::SetTexts(const Language& language, int languageIndex) {
@@ -62,6 +133,17 @@ void LightingPanel::SetTexts(const Language& language, int languageIndex) {
                 language.GetLangLightText(control.lightTextKey, languageIndex)));
         }
     }
+    const auto text = [&](const char* key) {
+        return QString::fromStdString(language.GetLangText(key, languageIndex));
+    };
+    for (int level = 0; level < 4; ++level) {
+        if (CPngButton* button = ReportRateButton(level))
+            button->SetToolTipText(text(kReportRateTips[level]), true);
+    }
+    for (std::size_t i = 0; i < std::size(kColourFields); ++i) {
+        if (QLabel* letter = FieldLetter(kColourFields[i])) letter->setText(text(kFieldLetters[i]));
+    }
+    if (helpLine_ != nullptr) helpLine_->setText(text("LIGHT_PANEL_HELP"));
 }
 
 bool LightingPanel::OfferCommand(int command) {
@@ -84,6 +166,23 @@ QWidget* LightingPanel::Control(int id) const {
 
 CPngButton* LightingPanel::ReportRateButton(int level) const {
     return level >= 0 && level < 4 ? As<CPngButton>(kReportRateButtons[level]) : nullptr;
+}
+
+void LightingPanel::ShowColourFields(bool shown) {
+    for (const int id : kColourFields) {
+        if (QWidget* field = Control(id)) field->setVisible(shown);
+        if (QLabel* letter = FieldLetter(id)) letter->setVisible(shown);
+    }
+}
+
+QLabel* LightingPanel::FieldLetter(int fieldId) const {
+    const auto found = fieldLetters_.find(fieldId);
+    return found == fieldLetters_.end() ? nullptr : found->second;
+}
+
+QLabel* LightingPanel::SliderValue(int sliderId) const {
+    const auto found = sliderValues_.find(sliderId);
+    return found == sliderValues_.end() ? nullptr : found->second;
 }
 
 void LightingPanel::PlaceAt(int id, const char* layoutKey) {

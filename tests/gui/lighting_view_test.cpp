@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "lighting/lighting_record.h"
 #include "lighting/profile_settings.h"
 #include "model/key_button_table.h"
+#include "ui/text/text_format.h"
 #include "window_fixture.h"
 
 namespace tarnix {
@@ -93,6 +96,10 @@ class LightingViewTest : public QObject, protected testing::WindowFixture {
         modes.setCurrentIndex(index);
         emit modes.activated(index);
         return true;
+    }
+
+    static QString TextOf(Program& program, const char* key, int languageIndex) {
+        return QString::fromStdString(program.language.GetLangText(key, languageIndex));
     }
 
     // Waits until the keyboard received exactly `expected` writes since the last clear.
@@ -379,6 +386,147 @@ class LightingViewTest : public QObject, protected testing::WindowFixture {
         const std::vector<std::uint8_t> record = sim.Dump("lighting 0");
         QCOMPARE(std::vector<std::uint8_t>(record.begin(), record.begin() + 35), expected);
         QTRY_VERIFY2(!window.LightingView().ViewOn(), "Default ends on profile 1, view off");
+    }
+
+    void whileTheViewIsOffALineSaysWhatThePanelIsFor() {
+        {
+            testing::InProcessSimulator sim({"--unplugged"});
+            auto program = Start(sim, true);
+            QVERIFY(program);
+            QTest::qWait(100);
+            QVERIFY2(program->window->Lighting().HelpLine().isHidden(), "no keyboard, no panel");
+        }
+        testing::InProcessSimulator sim;
+        auto program = StartLoaded(sim);
+        QVERIFY(program);
+        CTarnixDlg& window = *program->window;
+        QLabel& help = window.Lighting().HelpLine();
+        QVERIFY(!help.isHidden());
+        QCOMPARE(help.text(), TextOf(*program, "LIGHT_PANEL_HELP", 0));
+        for (int field : LightingPanel::kColourFields) {
+            QVERIFY(window.Lighting().Control(field)->isHidden());
+            QVERIFY2(window.Lighting().FieldLetter(field)->isHidden(), "no stray letters");
+        }
+        TurnViewOn(window);
+        QVERIFY(help.isHidden());
+        ClickPicture(window, 1167);
+        QVERIFY(!help.isHidden());
+    }
+
+    void aKeyClickedInTheViewOutsidePerKeyColoursSaysWhyNothingHappens() {
+        struct Case {
+            const char* modes;
+            const char* hintKey;
+        };
+        for (const Case& c :
+             {Case{"1,20,4", "LIGHT_KEYS_HINT"}, Case{"1,4", "LIGHT_KEYS_HINT_NO_PAINT"}}) {
+            testing::InProcessSimulator sim({"--modes", c.modes});
+            auto program = StartLoaded(sim);
+            QVERIFY(program);
+            CTarnixDlg& window = *program->window;
+            const int key = KeyButtonTable()[0].controlId;
+            TurnViewOn(window);
+            QVERIFY(ChooseMode(window, 4));
+            QLabel& hint = window.Lighting().KeyHint();
+            QVERIFY(hint.isHidden());
+            ClearRequests(sim);
+            window.HandleCommand(key);
+            QVERIFY2(Received(sim, {}), "the click itself changes nothing");
+            QVERIFY2(!hint.isHidden(), c.modes);
+            const QString expected = QString::fromStdString(
+                FormatWithString(TextOf(*program, c.hintKey, 0).toStdString(),
+                                 program->language.GetLangModeText("20", 0)));
+            QCOMPARE(hint.text(), expected);
+            // Another mode, and the view off, leave the hint behind.
+            QVERIFY(ChooseMode(window, 1));
+            QVERIFY(hint.isHidden());
+            window.HandleCommand(key);
+            QVERIFY(!hint.isHidden());
+            ClickPicture(window, 1167);
+            QVERIFY(hint.isHidden());
+        }
+        // Where a click paints, no hint.
+        testing::InProcessSimulator sim;
+        auto program = StartLoaded(sim);
+        QVERIFY(program);
+        TurnViewOn(*program->window);
+        QVERIFY(ChooseMode(*program->window, 20));
+        program->window->HandleCommand(KeyButtonTable()[0].controlId);
+        QVERIFY(program->window->Lighting().KeyHint().isHidden());
+    }
+
+    void typingAColourComponentSetsTheColourAsPickingOneDoes() {
+        testing::InProcessSimulator sim;
+        auto program = StartLoaded(sim);
+        QVERIFY(program);
+        CTarnixDlg& window = *program->window;
+        TurnViewOn(window);
+        QVERIFY(ChooseMode(window, 5));
+        // Multicolour, which a typed colour turns off.
+        if (!window.LightingView().State().multicolour) ClickPicture(window, 1156);
+        QVERIFY(window.LightingView().State().multicolour);
+        const std::array<std::uint8_t, 3> before = window.LightingView().State().colour;
+        const QString letters[] = {"R", "G", "B"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            const int field = LightingPanel::kColourFields[i];
+            QVERIFY(!window.Lighting().Control(field)->isHidden());
+            QLabel* letter = window.Lighting().FieldLetter(field);
+            QVERIFY(!letter->isHidden());
+            QCOMPARE(letter->text(), letters[i]);
+        }
+        auto* red = window.Lighting().As<QLineEdit>(1208);
+        red->clear();
+        ClearRequests(sim);
+        QTest::keyClicks(red, QStringLiteral("40"));
+        QVERIFY(Received(sim, {kBegin,
+                               {6, 4, {0, 4, before[1], before[2]}},
+                               kEnd,
+                               kBegin,
+                               {6, 4, {0, 40, before[1], before[2]}},
+                               kEnd}));
+        QCOMPARE(window.Lighting().As<ColourButton>(1155)->Colour(),
+                 QColor(40, before[1], before[2]));
+        QCOMPARE(
+            window.Lighting().As<SkinPicture>(1156)->Picture().cacheKey(),
+            QPixmap(QString::fromStdString(program->paths.skinFolder + "sjsup.bmp")).cacheKey());
+
+        auto* blue = window.Lighting().As<QLineEdit>(1210);
+        blue->clear();
+        QTest::keyClicks(blue, QStringLiteral("300"));
+        QCOMPARE(blue->text(), QStringLiteral("255"));
+        QTRY_COMPARE(sim.Dump("lighting 0")[7], 255);
+        QCOMPARE(sim.Dump("lighting 0")[5], 40);
+
+        QVERIFY(ChooseMode(window, 4));  // no colour: neither fields nor letters
+        for (int field : LightingPanel::kColourFields) {
+            QVERIFY(window.Lighting().Control(field)->isHidden());
+            QVERIFY(window.Lighting().FieldLetter(field)->isHidden());
+        }
+    }
+
+    void theReportRateButtonsNameTheirLevelInEitherLanguage() {
+        testing::InProcessSimulator sim;
+        auto program = StartLoaded(sim);
+        QVERIFY(program);
+        CTarnixDlg& window = *program->window;
+        std::array<std::array<QString, 4>, kLanguageTable.size()> tips;
+        for (std::size_t language = 0; language < kLanguageTable.size(); ++language) {
+            program->language.SetLanguageId(kLanguageTable[language].id);
+            window.HandleMessage(kMsgLangChange, kTagLang, static_cast<std::intptr_t>(language));
+            for (int level = 0; level < 4; ++level) {
+                const QString tip = window.Lighting().ReportRateButton(level)->ToolTipText();
+                const QByteArray what = tip.toUtf8();
+                QVERIFY2(!tip.isEmpty() && tip != QStringLiteral("#Error"), what);
+                QVERIFY2(!tip.contains(QStringLiteral("Hz")), "no rate is known for a level");
+                QVERIFY2(std::find(tips[language].begin(), tips[language].end(), tip) ==
+                             tips[language].end(),
+                         what);
+                tips[language][static_cast<std::size_t>(level)] = tip;
+            }
+        }
+        for (std::size_t level = 0; level < 4; ++level)
+            QVERIFY2(tips[0][level] != tips[1][level], "each language names the levels itself");
+        program->language.SetLanguageId(1033);
     }
 };
 

@@ -27,13 +27,17 @@
 
 namespace tarnix {
 
-// Keys A and right Ctrl, G1, G6, Fn, the bank indicator, the top-row switch with its arrows and
-// the macro button in the layout; every other button is left out. The arrow pictures lie in
+// Keys A, right Ctrl and F1, G1, G6, G9, Fn, the bank indicator, the top-row switch with its arrows
+// and the macro button in the layout, with a few lighting controls; every other button is left
+// out. The arrow pictures lie in
 // "Arrow.jpg" as four 20 x 20 tiles: up-left, down-left, up-right, down-right.
 constexpr const char* kLayout =
     "[BUTTONINFO]\nKEY_01E=10,80,30,30\nKEY_09D=90,80,30,30\nFUNC_G1=10,10,30,20\n"
-    "FUNC_G6=50,10,30,20\nKEY_FN=50,80,30,30\nLOCK_AB=90,10,20,20\n"
+    "FUNC_G6=50,10,30,20\nFUNC_G9=300,40,30,20\nKEY_03B=250,80,30,30\n"
+    "KEY_FN=50,80,30,30\nLOCK_AB=90,10,20,20\n"
     "CONTROL_XGcombox=10,150,100,20\nCONTROL_UsbStatic=10,180,100,20\n"
+    "CONTROL_LightStatic=150,150,100,20\nCONTROL_LightSlider=150,170,100,20\n"
+    "COLOR_R=300,150,40,20\n"
     "FLIP_0=150,10,60,20\nFLIP_1=130,10,20,20\nFLIP_2=210,10,20,20\n"
     "LEFT_ARROW=130,40,10,10\nRIGHT_ARROW=210,40,10,10\nFUNC_MACRO=250,10,40,20\n"
     "[BUTTONINFO2]\nUP_ARROW_LEFT1=6,6,10,10\nDOWN_ARROW_LEFT1=26,6,10,10\n"
@@ -210,6 +214,45 @@ class WindowPartsTest : public QObject {
             const QSignalSpy& spy = c.outcome == kAssign ? assigned : painted;
             if (c.outcome == kAssign || c.outcome == kPaint) {
                 QVERIFY2(spy.front().front().toInt() == c.id, what);
+            }
+        }
+    }
+
+    void keysThatTakeNoClicksLookDarkened() {
+        // G6-G9 always; F1-F4 while the other top row is chosen. Their disabled picture is the
+        // normal one, so only the shade over it tells them from keys that work.
+        struct Case {
+            int id;
+            bool flipped;
+            bool works;
+        };
+        const Case cases[] = {
+            {GKeyControlId(1), false, true},
+            {GKeyControlId(6), false, false},
+            {GKeyControlId(9), false, false},
+            {kF1, false, true},
+            {kF1, true, false},
+            {kKeyA, true, true},
+        };
+        for (const Case& c : cases) {
+            init();
+            QWidget window;
+            KeyboardPicture picture(window, *settings_);
+            picture.Place(Layout(), surfaces_);
+            if (c.flipped) picture.FlipTopRow();
+            const QByteArray what =
+                QByteArray::number(c.id) + (c.flipped ? " after a flip" : " at first");
+            CPngButton& button = *picture.Button(c.id);
+            const QColor shown = Shown(button);
+            QVERIFY2(Near(shown, Qt::gray) == c.works, what);
+            QVERIFY2(c.works || shown.lightness() < QColor(Qt::gray).lightness() / 2, what);
+            for (KeyboardPicture::Mode mode :
+                 {KeyboardPicture::Mode::Assign, KeyboardPicture::Mode::Paint}) {
+                picture.SetMode(mode);
+                QSignalSpy asked(&picture, &KeyboardPicture::KeyClicked);
+                QSignalSpy painted(&picture, &KeyboardPicture::KeyPainted);
+                button.click();
+                QVERIFY2((asked.count() + painted.count() == 1) == c.works, what);
             }
         }
     }
@@ -432,7 +475,7 @@ class WindowPartsTest : public QObject {
         picture.ShowAssignment(kKeyA, {"A: macro 1", true});  // the dialog's OK
         QCOMPARE(Shown(a), over);
         a.setEnabled(false);
-        QCOMPARE(Shown(a), normal);
+        QVERIFY2(Shown(a).lightness() < normal.lightness() / 2, "the normal picture, darkened");
         a.setEnabled(true);
         picture.RestoreLooks(kKeyA);
         QCOMPARE(Shown(a), disabled);  // assigned keys show the disabled picture
@@ -617,6 +660,38 @@ class WindowPartsTest : public QObject {
         QCOMPARE(chosen.size(), 1);
         QCOMPARE(chosen.at(0).at(0).toInt(), 2);
         QVERIFY2(!part.OfferCommand(1006), "the window's own commands are not the panel's");
+    }
+
+    void theSlidersShowTheirValuesAndTheLettersGoWithTheirFields() {
+        QWidget window;
+        LightingPanel panel(window);
+        panel.Place(Layout(), surfaces_);
+        auto* slider = panel.As<PictureSlider>(1178);
+        QLabel* value = panel.SliderValue(1178);
+        QVERIFY(value != nullptr);
+        QVERIFY(panel.SliderValue(1172) == nullptr);
+        for (int position : {3, 0, 5}) {
+            slider->SetPosition(position);  // as a reload places it
+            QCOMPARE(value->text(), QString::number(position));
+        }
+        slider->triggerAction(QAbstractSlider::SliderSingleStepSub);  // as the user moves it
+        QCOMPARE(value->text(), QStringLiteral("4"));
+        QCOMPARE(slider->toolTip(), QStringLiteral("4"));
+        QWidget& label = *panel.Control(1172);
+        label.show();
+        QVERIFY(value->isVisibleTo(&window));
+        label.hide();
+        QVERIFY2(!value->isVisibleTo(&window), "the value shows with the slider's label");
+
+        QWidget& field = *panel.Control(1208);
+        QLabel& letter = *panel.FieldLetter(1208);
+        QVERIFY(letter.geometry().right() < field.geometry().left());
+        QCOMPARE(letter.geometry().top(), field.geometry().top());
+        for (bool shown : {true, false}) {
+            panel.ShowColourFields(shown);
+            QCOMPARE(field.isHidden(), !shown);
+            QCOMPARE(letter.isHidden(), !shown);
+        }
     }
 };
 

@@ -1,11 +1,12 @@
 // Opens the program's windows against the simulator, one after the other, and saves each as it
 // appears on the screen (shape included) into a folder: the main window with the keyboard
-// loaded, the key assignment dialog on each of its pages, the macro editor with a recorded
-// macro, the main window with those keys assigned, the lighting view in modes 1, 17 and 20 with
-// frames of the preview, the profile manager, the About box, the firmware update dialog, and the
-// questions asked when the user's edits and the keyboard part ways. Run by tools/screenshots under
-// a virtual X server.
+// loaded (and with the other top row), the key assignment dialog on each of its pages, the macro
+// editor with a recorded macro, the main window with those keys assigned, the lighting view in
+// modes 1 (with the hint a click on a key brings), 17 and 20 with frames of the preview, the
+// profile manager, the About box, the firmware update dialog, and the questions asked when the
+// user's edits and the keyboard part ways. Run by tools/screenshots under a virtual X server.
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QKeyEvent>
 #include <QScreen>
@@ -37,6 +38,24 @@ bool Save(QWidget& window, const QString& folder, const QString& name) {
     QTest::qWait(400);  // let the window manager map and paint it
     const QPixmap shot = window.screen()->grabWindow(
         0, window.frameGeometry().x(), window.frameGeometry().y(), window.width(), window.height());
+    const bool saved = shot.save(folder + "/" + name);
+    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(folder + "/" + name));
+    window.hide();
+    return saved;
+}
+
+// The window with the tooltip of `button` showing: the pointer rests on it. The tip may stand
+// below the window, so the picture reaches a little further down.
+bool SaveToolTip(QWidget& window, QWidget& button, const QString& folder, const QString& name) {
+    constexpr int kBelow = 40;
+    window.show();
+    window.raise();
+    QTest::qWait(400);
+    QCursor::setPos(button.mapToGlobal(button.rect().center()));
+    QTest::qWait(900);  // the button's own delay, then the tip's window
+    const QPixmap shot =
+        window.screen()->grabWindow(0, window.frameGeometry().x(), window.frameGeometry().y(),
+                                    window.width(), window.height() + kBelow);
     const bool saved = shot.save(folder + "/" + name);
     std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(folder + "/" + name));
     window.hide();
@@ -147,6 +166,9 @@ bool SaveLightingView(CTarnixDlg& window, const QString& out) {
     bool ok = SaveFrames(window, out, "lighting-mode1-preview", 6);
     ok = Save(window, out, "lighting-mode1.png") && ok;
     window.show();
+    window.HandleCommand(1058);  // A: in this mode a click on a key only brings the hint
+    ok = Save(window, out, "lighting-mode1-key-hint.png") && ok;
+    window.show();
     if (ChooseMode(window, 6)) ok = SaveFrames(window, out, "lighting-mode6-preview", 4) && ok;
     if (!ChooseMode(window, 17)) return false;
     ok = Save(window, out, "lighting-mode17.png") && ok;
@@ -234,6 +256,14 @@ int main(int argc, char** argv) {
     }
     window.move(40, 40);
     bool ok = Save(window, out, "main-window.png");
+    window.show();
+    window.HandleCommand(1130);  // the other top row: F1-F4 take no clicks
+    ok = Save(window, out, "main-window-top-row-flipped.png") && ok;
+    window.show();
+    window.HandleCommand(1130);
+    ok = SaveToolTip(window, *window.Lighting().ReportRateButton(3), out,
+                     "main-window-report-rate-tip.png") &&
+         ok;
     window.show();
     ok = SaveAssignmentDialog(window, out) && ok;
     window.move(40, 40);

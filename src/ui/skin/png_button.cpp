@@ -13,6 +13,9 @@ namespace tarnix {
 namespace {
 
 constexpr int kToolTipDelayMs = 300;
+// Laid over a disabled button that is dimmed: dark enough that its picture reads as out of use,
+// light enough that the key stays recognisable in the keyboard picture.
+constexpr QColor kDisabledShade(0, 0, 0, 160);
 
 Qt::Alignment AlignmentOf(int format) {
     Qt::Alignment alignment = (format & 1) != 0   ? Qt::AlignHCenter
@@ -118,6 +121,11 @@ void CPngButton::SetToolTipText(const QString& text, bool activate) {
     toolTipActive_ = activate;
 }
 
+void CPngButton::SetDimmedWhenDisabled(bool dimmed) {
+    dimmedWhenDisabled_ = dimmed;
+    update();
+}
+
 void CPngButton::SetAfterDraw(std::function<void(CPngButton&, bool)> callback) {
     afterDraw_ = std::move(callback);
     update();
@@ -144,6 +152,8 @@ void CPngButton::paintEvent(QPaintEvent*) {
         painter.drawPixmap(QPoint(0, 0), *drawn, QRect(from, size()));
     }
     if (style_.drawText) DrawText(painter, style_.colors[static_cast<int>(state)]);
+    if (dimmedWhenDisabled_ && state == ButtonState::Disabled)
+        painter.fillRect(rect(), kDisabledShade);
     painter.end();
     if (afterDraw_) afterDraw_(*this, surface == surfaces_[0] && !outline_);
 }

@@ -54,6 +54,9 @@ class CPngButton : public QAbstractButton {
     void SetEscapement(int tenthsOfDegree, bool rotated);
     void SetToolTipText(const QString& text, bool activate);
     const QString& ToolTipText() const { return toolTip_; }
+    // A button whose disabled look would otherwise be its normal picture (keys of the keyboard
+    // picture) is drawn darkened while disabled, so that it does not look as if it took clicks.
+    void SetDimmedWhenDisabled(bool dimmed);
     // Called after every draw with whether the normal surface was used.
     void SetAfterDraw(std::function<void(CPngButton&, bool usedNormal)> callback);
 
@@ -83,6 +86,7 @@ class CPngButton : public QAbstractButton {
     bool selected_ = false;
     bool mouseOver_ = false;
     bool outline_ = false;
+    bool dimmedWhenDisabled_ = false;
     QColor outlineColor_;
     TextStyle style_;
     QMargins insets_;

@@ -72,14 +72,9 @@ class MainPainter {
                        Qt::AlignRight | Qt::AlignVCenter);
         const QRectF panel = ToQ(parts.lightingPanel);
         FillRounded(p_, panel, 12, palette::kPanel);
+        // The letters of the colour component fields are the program's: they hide with the
+        // fields in the modes without a colour.
         StrokeRounded(p_, panel, 12, palette::kPanelEdge);
-        const char* letters[] = {"R", "G", "B"};
-        const char* fields[] = {"COLOR_R", "COLOR_G", "COLOR_B"};
-        for (int i = 0; i < 3; ++i) {
-            const QRectF field = At(fields[i]);
-            DrawText(p_, QRectF(field.left() - 22, field.top(), 16, field.height()), letters[i],
-                     SkinFont(12, true), palette::kTextFaint, Qt::AlignRight | Qt::AlignVCenter);
-        }
         p_.fillRect(QRectF(24, parts.bottomBar.top, parts.width - 48, 1), palette::kHairline);
     }
 
