@@ -125,9 +125,10 @@ void KeyboardPicture::Place(const CIniFile& layout, const MainSurfaces& surfaces
     for (int g = 1; g <= kGKeyButtonCount; ++g) {
         CPngButton* button = buttons_.Add(window_, GKeyControlId(g));
         PlaceSkinButton(*button, layout, "BUTTONINFO", GKeyLayoutKey(g), keys);
-        // G6 to G9 never take clicks (G9 is reached through the macro button): they look so.
+        // G6 to G8 never take clicks, and look so. G9 opens the macro editor as the macro
+        // button does, so that a G9 that plays a macro shows it like any assigned key.
         button->SetDimmedWhenDisabled(true);
-        if (g >= 6) button->setEnabled(false);
+        if (g >= 6 && g != kGKeyButtonCount) button->setEnabled(false);
     }
     for (const KeyButton& row : KeyButtonTable()) {
         CPngButton* button = buttons_.Add(window_, row.controlId);

@@ -147,7 +147,7 @@ class WindowPartsTest : public QObject {
                                                     std::to_string(++settingsFiles_) + ".ini");
     }
 
-    void thePictureIsPlacedFromTheLayoutWithG6ToG9Disabled() {
+    void thePictureIsPlacedFromTheLayoutWithG6ToG8Disabled() {
         QWidget window;
         KeyboardPicture picture(window, *settings_);
         picture.Place(Layout(), surfaces_);
@@ -163,9 +163,10 @@ class WindowPartsTest : public QObject {
         }
         QVERIFY(picture.Button(GKeyControlId(1))->isEnabled());
         QCOMPARE(picture.Button(GKeyControlId(6))->geometry(), QRect(50, 10, 30, 20));
-        for (int n = 6; n <= 9; ++n) {
+        for (int n = 6; n <= 8; ++n) {
             QVERIFY(!picture.Button(GKeyControlId(n))->isEnabled());
         }
+        QVERIFY2(picture.Button(GKeyControlId(9))->isEnabled(), "G9 opens the macro editor");
         for (const KeyButton& row : KeyButtonTable()) {
             QVERIFY(picture.Button(row.controlId) != nullptr);
         }
@@ -189,7 +190,8 @@ class WindowPartsTest : public QObject {
             {Mode::Assign, GKeyControlId(1), kAssign},
             {Mode::Assign, kFnControlId, kDropped},  // Fn has no assignment
             {Mode::Assign, GKeyControlId(6), kDropped},
-            {Mode::Assign, GKeyControlId(9), kDropped},
+            {Mode::Assign, GKeyControlId(8), kDropped},
+            {Mode::Assign, GKeyControlId(9), kAssign},
             {Mode::Assign, kBankIndicator, kNotTaken},
             {Mode::Assign, control::kApply, kNotTaken},
             {Mode::Paint, kKeyA, kPaint},
@@ -219,7 +221,7 @@ class WindowPartsTest : public QObject {
     }
 
     void keysThatTakeNoClicksLookDarkened() {
-        // G6-G9 always; F1-F4 while the other top row is chosen. Their disabled picture is the
+        // G6-G8 always; F1-F4 while the other top row is chosen. Their disabled picture is the
         // normal one, so only the shade over it tells them from keys that work.
         struct Case {
             int id;
@@ -229,7 +231,8 @@ class WindowPartsTest : public QObject {
         const Case cases[] = {
             {GKeyControlId(1), false, true},
             {GKeyControlId(6), false, false},
-            {GKeyControlId(9), false, false},
+            {GKeyControlId(8), false, false},
+            {GKeyControlId(9), false, true},
             {kF1, false, true},
             {kF1, true, false},
             {kKeyA, true, true},
@@ -410,6 +413,7 @@ class WindowPartsTest : public QObject {
             {Mode::Assign, kRightCtrl, 0x9D, false},
             {Mode::Assign, GKeyControlId(1), 256, false},
             {Mode::Paint, GKeyControlId(1), 256, false},
+            {Mode::Assign, GKeyControlId(9), 264, true},
             {Mode::Assign, control::kMacro, 264, true},  // the macro button stands for G9
             {Mode::Paint, control::kMacro, 264, true},
         };
@@ -435,7 +439,7 @@ class WindowPartsTest : public QObject {
             picture.SetMode(mode);
             QSignalSpy asked(&picture, &KeyboardPicture::KeyClicked);
             QSignalSpy painted(&picture, &KeyboardPicture::KeyPainted);
-            for (int n = 6; n <= 9; ++n) {
+            for (int n = 6; n <= 8; ++n) {
                 QVERIFY(picture.OfferCommand(GKeyControlId(n)));
                 picture.Button(GKeyControlId(n))->click();
             }
