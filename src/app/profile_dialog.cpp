@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <algorithm>
 
 #include "model/archive_file.h"
 #include "ui/skin/skin_placement.h"
@@ -14,6 +15,7 @@ namespace {
 constexpr int kOk = 1;
 constexpr int kCancel = 2;
 constexpr int kPathRole = Qt::UserRole;
+constexpr int kNameColumnWidth = 120;
 
 // Every button uses the down picture when disabled; none shows a selected look. The pictures
 // carry no words: the heading and the button names are the language's.
@@ -47,7 +49,7 @@ void CTarnix_DlgProfile::PlaceControls() {
     PlaceControl(*list_, Layout(), "BUTTONINFO", "PROGRAM_LIST");
     list_->setColumnCount(3);
     list_->setColumnWidth(0, 60);
-    list_->setColumnWidth(1, 120);
+    list_->setColumnWidth(1, kNameColumnWidth);
     list_->setColumnWidth(2, 230);
     list_->setRootIsDecorated(false);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -69,6 +71,7 @@ void CTarnix_DlgProfile::SetOwnTexts(int languageIndex) {
         {text("PROFILE_LIST_ACTIVE"), text("PROFILE_LIST_NAME"), text("PROFILE_LIST_PATH")});
     for (int row = 0; row < list_->topLevelItemCount(); ++row)
         NameRow(*list_->topLevelItem(row), row);
+    FitNames();
 }
 
 void CTarnix_DlgProfile::FillList() {
@@ -78,6 +81,14 @@ void CTarnix_DlgProfile::FillList() {
     const int active = session_.Device().activeProfile;
     for (int profile = 0; profile <= 2; ++profile)
         AddRow(archive, profile == active);
+    FitNames();
+}
+
+void CTarnix_DlgProfile::FitNames() {
+    // At least its first width; wider where a name needs it, so that rows that differ only at
+    // their end are told apart.
+    list_->resizeColumnToContents(1);
+    list_->setColumnWidth(1, std::max(list_->columnWidth(1), kNameColumnWidth));
 }
 
 void CTarnix_DlgProfile::AddRow(const QString& path, bool checked) {
@@ -145,6 +156,7 @@ void CTarnix_DlgProfile::Add() {
     const QString path = files_.save(this, initial);
     if (path.isEmpty() || !MakeFreshArchive(path.toStdString())) return;
     AddRow(path, false);
+    FitNames();
     SetApplyEnabled(true);
 }
 
@@ -153,6 +165,7 @@ void CTarnix_DlgProfile::Load() {
     const QString path = files_.open(this, QString::fromStdString(session_.Files().DataFolder()));
     if (path.isEmpty()) return;
     AddRow(path, false);
+    FitNames();
     SetApplyEnabled(true);
 }
 

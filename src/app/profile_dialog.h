@@ -49,6 +49,7 @@ class CTarnix_DlgProfile : public CSkinnedDialog {
     void AddRow(const QString& path, bool checked);
     // The row's name in the current language; `profile` is its row.
     void NameRow(QTreeWidgetItem& item, int profile);
+    void FitNames();
     void OnItemChanged(QTreeWidgetItem* item);
     void Add();
     void Load();
