@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWindow>
 #include <cstdio>
 
@@ -220,6 +221,13 @@ int main(int argc, char** argv) {
     profiles.OnInitDialog();
     profiles.move(200, 200);
     ok = Save(profiles, out, "profile-manager.png") && ok;
+    // As a person meets it: the list has the focus, its first row is the current one.
+    if (auto* list = profiles.findChild<QTreeWidget*>()) {
+        profiles.show();
+        list->setFocus();
+        list->setCurrentItem(list->topLevelItem(0));
+        ok = Save(profiles, out, "profile-manager-focused.png") && ok;
+    }
     window.HandleCommand(command::kAbout);
     if (QDialog* about = window.About()) {
         about->move(200, 200);
