@@ -260,6 +260,32 @@ class AssignmentDialogTest : public QObject, protected testing::WindowFixture {
         QCOMPARE(RecordOf(*opened.program->window, 0, 264).type, std::uint16_t{AssignDefault});
     }
 
+    // The heading says which key OK changes; the play count's label shows only beside its box.
+    void theHeadingNamesTheKeyAndThePlayCountLabelGoesWithItsBox() {
+        for (const auto& [controlId, index, macroOnly, heading] :
+             {std::tuple{kKeyA, kIndexA, false, "Assign key: A"},
+              std::tuple{kG1, 256, false, "Assign key: G1"},
+              std::tuple{1143, 264, true, "Macro editor: G9"}}) {
+            Opened opened = OpenFor(controlId, index, macroOnly);
+            QVERIFY(opened.dialog);
+            QCOMPARE(opened.dialog->windowTitle(), QString::fromLatin1(heading));
+            opened.dialog->HandleCommand(Tarnix_DlgComposite::kCancel);
+        }
+
+        Opened opened = OpenFor(kKeyA, kIndexA);
+        QVERIFY(opened.dialog);
+        Tarnix_DlgComposite& dialog = *opened.dialog;
+        MacroPage& macros = dialog.Macros();
+        for (int tab : {Tarnix_DlgComposite::kKeyTab, Tarnix_DlgComposite::kMediaTab,
+                        Tarnix_DlgComposite::kFunctionTab, Tarnix_DlgComposite::kMacroTab,
+                        Tarnix_DlgComposite::kKeyTab}) {
+            dialog.HandleCommand(tab);
+            const bool macroPage = tab == Tarnix_DlgComposite::kMacroTab;
+            QCOMPARE(macros.CycleBox().isVisible(), macroPage);
+            QCOMPARE(macros.CycleLabel().isVisible(), macroPage);
+        }
+    }
+
     void clearOnAMacroKeyStoresTheDefault() {
         Opened opened = OpenFor(kKeyA, kIndexA);
         QVERIFY(opened.dialog);
