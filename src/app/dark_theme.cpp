@@ -40,32 +40,7 @@ class SkinStyle final : public QProxyStyle {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 
-    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
-                            QPainter* painter, const QWidget* widget) const override {
-        // Under the style sheet a list's box is the sheet's; the style is asked for its arrow
-        // alone, which is drawn plain on that box rather than as a button of its own.
-        if (control == CC_ComboBox && option->subControls == SC_ComboBoxArrow) {
-            DrawListArrow(subControlRect(control, option, SC_ComboBoxArrow, widget),
-                          (option->state & State_Enabled) != 0, *painter);
-            return;
-        }
-        QProxyStyle::drawComplexControl(control, option, painter, widget);
-    }
-
   private:
-    static void DrawListArrow(const QRect& area, bool enabled, QPainter& painter) {
-        const QPointF centre = QRectF(area).center();
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(enabled ? kText : kGreyText.darker(130), 1.5, Qt::SolidLine,
-                            Qt::RoundCap, Qt::RoundJoin));
-        QPainterPath chevron(centre + QPointF(-4, -2));
-        chevron.lineTo(centre + QPointF(0, 2));
-        chevron.lineTo(centre + QPointF(4, -2));
-        painter.drawPath(chevron);
-        painter.restore();
-    }
-
     static void DrawCheckBox(const QStyleOption& option, QPainter& painter) {
         const int side = std::min({option.rect.width(), option.rect.height(), 16}) - 1;
         if (side < 4) return;
@@ -123,6 +98,15 @@ QComboBox {
 }
 QComboBox:hover, QComboBox:focus { border-color: #ff8a1f; }
 QComboBox:disabled { color: #969aa2; background: #1d1f24; border-color: #2c2f36; }
+QComboBox::drop-down {
+    subcontrol-origin: padding;
+    subcontrol-position: center right;
+    width: 16px;
+    border: none;
+    background: transparent;
+}
+QComboBox::down-arrow { image: url(:/theme/list_arrow.png); width: 12px; height: 8px; }
+QComboBox::down-arrow:disabled { image: url(:/theme/list_arrow_disabled.png); }
 QComboBox QAbstractItemView {
     font-family: "Arial Unicode MS";
     font-size: 9pt;
@@ -133,6 +117,7 @@ QComboBox QAbstractItemView {
     selection-color: #141414;
     selection-background-color: #ff8a1f;
 }
+QComboBox QAbstractItemView::item { min-height: 18px; padding: 0 4px; }
 QLineEdit {
     color: #dcdee2;
     background: #16181c;
