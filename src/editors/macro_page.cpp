@@ -414,6 +414,8 @@ void MacroPage::EditCell(int row, int column) {
         for (int position = 0; position < kOfferedPickerPositions; ++position)
             keys->addItem(QString::fromStdString(PickerNameAt(services_.texts, position)));
         keys->setMaxVisibleItems(20);
+        // The list opens wider than its narrow cell, so that no key name is cut.
+        keys->view()->setMinimumWidth(keys->view()->sizeHintForColumn(0) + 24);
         keys->setCurrentIndex(PickerPositionOf(action.keyCode).value_or(-1));
         connect(keys, &QComboBox::activated, this, [this, row](int position) {
             list_.Steps().SetKey(row, KeyCodeAtPickerPosition(position));

@@ -1,10 +1,10 @@
 // Opens the program's windows against the simulator, one after the other, and saves each as it
 // appears on the screen (shape included) into a folder: the main window with the keyboard
 // loaded, the key assignment dialog on each of its pages, the macro editor with a recorded
-// macro, the main window with those keys assigned, the lighting view in modes 1, 17 and 20 with
-// frames of the preview, the profile manager, the About box, the firmware update dialog, and the
-// questions asked when the user's edits and the keyboard part ways. Run by tools/screenshots under
-// a virtual X server.
+// macro and with a step's key list open, the main window with those keys assigned, the lighting
+// view in modes 1, 17 and 20 with frames of the preview, the profile manager (also with its list
+// focused), the About box, the firmware update dialog, and the questions asked when the user's
+// edits and the keyboard part ways. Run by tools/screenshots under a virtual X server.
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -47,6 +47,22 @@ void SendKey(QWidget& to, unsigned evdev, bool press) {
                     0);
     // The capture takes key events where they arrive, at the window.
     QApplication::sendEvent(to.windowHandle(), &event);
+}
+
+// The macro editor with the first step's key list open: the list is a window of its own that
+// may reach past the dialog, so the screen around the dialog is saved.
+bool SaveKeyList(Tarnix_DlgComposite& dialog, const QString& out) {
+    QTest::qWait(200);
+    emit dialog.Macros().StepList().cellClicked(0, 0);
+    QTest::qWait(400);
+    const QRect around = dialog.frameGeometry().adjusted(0, 0, 0, 200);
+    const QPixmap shot =
+        dialog.screen()->grabWindow(0, around.x(), around.y(), around.width(), around.height());
+    const QString file = out + QStringLiteral("/macro-editor-key-list.png");
+    const bool saved = shot.save(file);
+    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(file));
+    dialog.Macros().EndEdit();
+    return saved;
 }
 
 // Opens the key assignment dialog on each page: A gets B, G1 a recorded macro, then the key
@@ -92,6 +108,7 @@ bool SaveAssignmentDialog(CTarnixDlg& window, const QString& out) {
     dialog.HandleCommand(MacroPage::kRecord);
     ok = Save(dialog, out, "macro-editor.png") && ok;
     dialog.show();
+    ok = SaveKeyList(dialog, out) && ok;
     dialog.HandleCommand(Tarnix_DlgComposite::kOk);
     return ok;
 }
