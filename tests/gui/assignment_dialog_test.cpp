@@ -2,6 +2,7 @@
 // simulator's keyboard in the test's own process. Keys arrive as X11 delivers them: the native
 // scan code is the Linux input key code + 8.
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -284,6 +285,17 @@ class AssignmentDialogTest : public QObject, protected testing::WindowFixture {
             QCOMPARE(macros.CycleBox().isVisible(), macroPage);
             QCOMPARE(macros.CycleLabel().isVisible(), macroPage);
         }
+    }
+
+    // However many rows the list holds, the bottom one on show is never cut in half.
+    void theStepListShowsWholeRows() {
+        Opened opened = OpenFor(kG1, 256);
+        QVERIFY(opened.dialog);
+        opened.dialog->HandleCommand(Tarnix_DlgComposite::kMacroTab);
+        const QTableWidget& steps = opened.dialog->Macros().StepList();
+        const int row = steps.verticalHeader()->defaultSectionSize();
+        QVERIFY(row > steps.fontMetrics().height());
+        QCOMPARE(steps.viewport()->height() % row, 0);
     }
 
     void clearOnAMacroKeyStoresTheDefault() {
