@@ -8,6 +8,7 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <algorithm>
+#include <utility>
 
 namespace tarnix {
 
@@ -46,38 +47,48 @@ class SkinStyle final : public QProxyStyle {
         if (side < 4) return;
         QRectF box(0, 0, side, side);
         box.moveCenter(QRectF(option.rect).center());
-        const bool enabled = (option.state & State_Enabled) != 0;
         const bool ticked = (option.state & State_On) != 0;
         const bool partly = (option.state & State_NoChange) != 0;
-        const bool hovered = enabled && (option.state & State_MouseOver) != 0;
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
-        // On a selected row the ground is the accent itself: a dark edge keeps the box apart.
-        const bool onAccent = (option.state & State_Selected) != 0;
-        QColor edge = onAccent ? kOnAccent : ticked || partly || hovered ? kAccent : kBoxEdge;
-        QColor fill = ticked || partly ? kAccent : kBoxFill;
-        if (!enabled) {
-            edge = edge.darker(170);
-            fill = fill.darker(170);
-        }
+        const auto [edge, fill] = BoxColours(option.state);
         painter.setPen(QPen(edge, 1.2));
         painter.setBrush(fill);
         painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-        painter.setPen(
-            QPen(kOnAccent, std::max(1.5, side / 7.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        if (ticked || partly) DrawMark(box, ticked, painter);
+        painter.restore();
+    }
+
+    // The box's edge and fill: orange when ticked (or partly), an orange edge under the mouse, a
+    // grey edge otherwise; dimmer when disabled.
+    static std::pair<QColor, QColor> BoxColours(State state) {
+        const bool marked = (state & (State_On | State_NoChange)) != 0;
+        const bool enabled = (state & State_Enabled) != 0;
+        const bool hovered = enabled && (state & State_MouseOver) != 0;
+        // On a selected row the ground is the accent itself: a dark edge keeps the box apart.
+        const bool onAccent = (state & State_Selected) != 0;
+        QColor edge = onAccent ? kOnAccent : marked || hovered ? kAccent : kBoxEdge;
+        QColor fill = marked ? kAccent : kBoxFill;
+        if (!enabled) return {edge.darker(170), fill.darker(170)};
+        return {edge, fill};
+    }
+
+    // A tick, or a dash for a partly ticked box, in the dark colour drawn on the accent.
+    static void DrawMark(const QRectF& box, bool ticked, QPainter& painter) {
+        painter.setPen(QPen(kOnAccent, std::max(1.5, box.width() / 7.0), Qt::SolidLine,
+                            Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
         const auto at = [&](double x, double y) {
             return QPointF(box.left() + x * box.width(), box.top() + y * box.height());
         };
-        if (ticked) {
-            QPainterPath tick(at(0.24, 0.52));
-            tick.lineTo(at(0.42, 0.70));
-            tick.lineTo(at(0.76, 0.30));
-            painter.drawPath(tick);
-        } else if (partly) {
+        if (!ticked) {
             painter.drawLine(at(0.28, 0.5), at(0.72, 0.5));
+            return;
         }
-        painter.restore();
+        QPainterPath tick(at(0.24, 0.52));
+        tick.lineTo(at(0.42, 0.70));
+        tick.lineTo(at(0.76, 0.30));
+        painter.drawPath(tick);
     }
 };
 
