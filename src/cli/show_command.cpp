@@ -13,11 +13,6 @@ constexpr std::string_view kUsage = "usage: tarnixctl show FILE [--json]\n";
 constexpr const char* kTypeNames[] = {"default",    "disabled", "key",   "launch",  "macro",
                                       "stop-macro", "text",     "media", "function"};
 
-std::string RecordName(const TextLookup& texts, int index) {
-    if (index >= 256) return "G" + std::to_string(index - 255);
-    return KeyNameOf(texts, KeyCodeOfIndex(index));
-}
-
 std::string ValueText(const TextLookup& texts, const KeyAssignment& record, const TextSlot& slot) {
     switch (record.type) {
         case AssignKey:
@@ -50,7 +45,7 @@ nlohmann::json Describe(const KeyboardConfig& config, const TextLookup& texts) {
             const KeyAssignment& assignment = config.Table()[record];
             if (assignment.type == AssignDefault) continue;
             keys.push_back(
-                {{"key", RecordName(texts, index)},
+                {{"key", RecordKeyNameOf(texts, index)},
                  {"index", index},
                  {"type", assignment.type < std::size(kTypeNames) ? kTypeNames[assignment.type]
                                                                   : "unknown"},

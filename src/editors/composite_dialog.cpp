@@ -14,6 +14,7 @@
 #include "model/key_conversions.h"
 #include "model/macro_store.h"
 #include "ui/skin/skin_placement.h"
+#include "ui/text/text_format.h"
 #include "widgets/key_capture.h"
 
 namespace tarnix {
@@ -159,8 +160,6 @@ void Tarnix_DlgComposite::PlaceControls() {
         label->setWordWrap(true);
         label->setFont(ArialUnicode(10.8));
     }
-    for (QComboBox* list : {mediaList_, functionList_})
-        list->setFont(ArialUnicode(12));
     for (int row = 0; row < kMediaKeyCount; ++row)
         mediaList_->addItem(QString());
     for (int row = 0; row < kKeyboardFunctionCount; ++row)
@@ -448,8 +447,11 @@ void Tarnix_DlgComposite::SetOwnTexts(int languageIndex) {
     }
     mediaLabel_->setText(Text(texts, "MEDIA_EDIT_TISHI", languageIndex));
     functionLabel_->setText(Text(texts, "FUNCTION_TISHI", languageIndex));
-    heading_->setText(
-        Text(texts, target_.macroOnly ? "MACRO_EDIT_TISHI" : "KEY_SETTING_TISHI", languageIndex));
+    // The heading names the key being edited, so that the dialog says what OK changes.
+    heading_->setText(QString::fromStdString(FormatWithString(
+        texts.GetLangText(target_.macroOnly ? "MACRO_EDIT_TITLE_OF" : "KEY_SETTING_TITLE_OF",
+                          languageIndex),
+        RecordKeyNameOf(texts, target_.recordIndex))));
     setWindowTitle(heading_->text());  // what the desktop's window lists name it by
     playOnKey_->setText(Text(texts, "MACRO_PLAY_ON_G9", languageIndex));
     keyPage_->SetTexts(languageIndex);
@@ -474,7 +476,7 @@ void Tarnix_DlgComposite::StyleButtonTexts(int languageIndex) {
     const bool macroOnly = target_.macroOnly;
     label(kKeyTab, macroOnly ? nullptr : "SINGLE_KEY", 8);
     label(kMediaTab, macroOnly ? nullptr : "MULTI_MEDIA", 8);
-    label(kFunctionTab, macroOnly ? nullptr : "FUNCTION_KEY", 10);
+    label(kFunctionTab, macroOnly ? nullptr : "FUNCTION_KEY", 8);  // as its neighbours
     label(kMacroTab, "MACRO_SETTING", 8);
     label(kOk, "MACRO_OK", 7);
     label(kCancel, "MACRO_CANCLE", 7);

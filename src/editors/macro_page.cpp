@@ -1,5 +1,6 @@
 #include "editors/macro_page.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
 #include <QRegularExpressionValidator>
@@ -17,7 +18,6 @@ namespace tarnix {
 
 namespace {
 
-constexpr int kColumnWidth = 63;
 constexpr const char* kPress = "\u2193";    // ↓
 constexpr const char* kRelease = "\u2191";  // ↑
 constexpr int kStepButtons[] = {MacroPage::kRecord, MacroPage::kDeleteStep, MacroPage::kClearSteps,
@@ -38,6 +38,41 @@ std::u16string ToUtf16(const QString& text) {
                           static_cast<std::size_t>(text.size()));
 }
 
+// Rows of one height that fill the list's view exactly, the list a few pixels shorter where
+// needed: the bottom row is never cut in half.
+void FitWholeRows(QTableWidget& table) {
+    table.ensurePolished();
+    QHeaderView& rows = *table.verticalHeader();
+    const int frame = 2 * table.frameWidth();
+    const int headings = table.horizontalHeader()->sizeHint().height();
+    const int view = table.height() - frame - headings;
+    const int natural = table.fontMetrics().height() + 8;
+    if (view < natural) return;
+    const int count = view / natural;
+    const int height = view / count;
+    rows.setMinimumSectionSize(1);
+    rows.setSectionResizeMode(QHeaderView::Fixed);
+    rows.setDefaultSectionSize(height);
+    table.resize(table.width(), frame + headings + count * height);
+}
+
+// The direction and delay columns as wide as their headings and widest values need; the key
+// column, whose names are the longest texts, takes the rest of the width. Three equal columns
+// would cut both the longer key names and the delay's heading.
+void FitColumns(QTableWidget& table) {
+    const QFontMetrics metrics(table.font());  // the headings' font too
+    constexpr int kMargins = 12;  // a heading's padding, divider and margins; a cell's margins
+    const auto widest = [&](int column, std::initializer_list<const char*> values) {
+        const QTableWidgetItem* heading = table.horizontalHeaderItem(column);
+        int width = heading != nullptr ? metrics.horizontalAdvance(heading->text()) : 0;
+        for (const char* value : values)
+            width = std::max(width, metrics.horizontalAdvance(QString::fromUtf8(value)));
+        return width + kMargins;
+    };
+    table.setColumnWidth(1, widest(1, {kPress, kRelease}));
+    table.setColumnWidth(2, widest(2, {"40000"}));
+}
+
 }  // namespace
 
 MacroPage::MacroPage(QWidget& dialog, MacroPageServices services,
@@ -54,19 +89,26 @@ MacroPage::MacroPage(QWidget& dialog, MacroPageServices services,
       cyclesLabel_(new QLabel(&dialog)) {
     listBox_->setEditable(true);
     listBox_->setInsertPolicy(QComboBox::NoInsert);
-    QFont twelve(QStringLiteral("Arial Unicode MS"));
-    twelve.setPointSize(12);
-    listBox_->setFont(twelve);
     QFont eight(QStringLiteral("Arial Unicode MS"));
     eight.setPointSize(8);
     steps_->setFont(eight);
     steps_->verticalHeader()->hide();
+    // Left-aligned headings in the rows' font; a selected row does not embolden them. The key
+    // column takes what the other two leave (see FitColumns).
+    QHeaderView& headings = *steps_->horizontalHeader();
+    headings.setFont(eight);
+    headings.setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    headings.setHighlightSections(false);
+    headings.setSectionResizeMode(0, QHeaderView::Stretch);
+    steps_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A name too long for its column keeps both ends: "Left Shift" and "Right Shift" differ at
+    // the end in some languages, at the start in others.
+    steps_->setWordWrap(false);
+    steps_->setTextElideMode(Qt::ElideMiddle);
     steps_->setSelectionBehavior(QAbstractItemView::SelectRows);
     steps_->setSelectionMode(QAbstractItemView::SingleSelection);
     steps_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     steps_->setContextMenuPolicy(Qt::CustomContextMenu);
-    for (int column = 0; column < 3; ++column)
-        steps_->setColumnWidth(column, kColumnWidth);
     cycles_->setValidator(
         new QRegularExpressionValidator(QRegularExpression("[0-9]{0,3}"), cycles_));
 
@@ -93,6 +135,7 @@ void MacroPage::Place(const CIniFile& layout) {
     PlaceControl(*listBox_, layout, "BUTTONINFO", "FUNC_MACRO_LIST");
     PlaceControl(*listLabel_, layout, "BUTTONINFO", "MARCO_NAME_SETTING");
     PlaceControl(*steps_, layout, "BUTTONINFO", "FUNC_MACRO_LIST2");
+    FitWholeRows(*steps_);
     PlaceControl(*delayMode_, layout, "BUTTONINFO", "FUNC_MACRO_RECORD_DELAY");
     PlaceControl(*delayLabel_, layout, "BUTTONINFO", "FUNC_MACRO_RECORD_DELAY2");
     PlaceControl(*cycles_, layout, "BUTTONINFO", "FUNC_MACRO_CYCLES");
@@ -108,6 +151,7 @@ void MacroPage::SetTexts(int languageIndex) {
     cyclesLabel_->setText(text("MACRO_CYCLES"));
     steps_->setHorizontalHeaderLabels(
         {text("MACRO_KEYS_TISHI"), text("MACRO_ACTION_TISHI"), text("MACRO_DELAY_MS")});
+    FitColumns(*steps_);
     ShowSteps();  // key names follow the language
 }
 
@@ -141,8 +185,9 @@ void MacroPage::StyleButtons(CPngButton::TextStyle style, int languageIndex) {
 }
 
 void MacroPage::SetVisible(bool visible) {
-    for (QWidget* control : std::initializer_list<QWidget*>{listBox_, listLabel_, steps_,
-                                                            delayMode_, delayLabel_, cycles_}) {
+    // The play count's label goes with its box: on another page it would label nothing.
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             listBox_, listLabel_, steps_, delayMode_, delayLabel_, cycles_, cyclesLabel_}) {
         control->setVisible(visible);
     }
     for (int id : {kAdd, kDelete, kRecord, kDeleteStep, kClearSteps, kTop, kUp, kDown, kBottom}) {
@@ -311,6 +356,7 @@ void MacroPage::ShowStep(int row) {
     for (int column = 0; column < 3; ++column) {
         auto* item = new QTableWidgetItem(texts[column]);
         if (column < 2) item->setForeground(grey);
+        if (column == 0) item->setToolTip(texts[column]);  // a long name may show cut short
         steps_->setItem(row, column, item);
     }
 }
@@ -381,6 +427,8 @@ void MacroPage::EditCell(int row, int column) {
         for (int position = 0; position < kOfferedPickerPositions; ++position)
             keys->addItem(QString::fromStdString(PickerNameAt(services_.texts, position)));
         keys->setMaxVisibleItems(20);
+        // The list opens wider than its narrow cell, so that no key name is cut.
+        keys->view()->setMinimumWidth(keys->view()->sizeHintForColumn(0) + 24);
         keys->setCurrentIndex(PickerPositionOf(action.keyCode).value_or(-1));
         connect(keys, &QComboBox::activated, this, [this, row](int position) {
             list_.Steps().SetKey(row, KeyCodeAtPickerPosition(position));

@@ -95,6 +95,7 @@ class MacroPage : public QObject {
     QComboBox& ListBox() { return *listBox_; }
     QTableWidget& StepList() { return *steps_; }
     QLineEdit& CycleBox() { return *cycles_; }
+    QLabel& CycleLabel() { return *cyclesLabel_; }
     QCheckBox& DelayModeBox() { return *delayMode_; }
 
   signals:

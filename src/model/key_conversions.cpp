@@ -91,6 +91,11 @@ std::string KeyNameOf(const TextLookup& texts, KeyCode code, std::size_t capacit
     return std::string(Utf8Prefix(name, capacity - 1));
 }
 
+std::string RecordKeyNameOf(const TextLookup& texts, int recordIndex) {
+    if (recordIndex >= kKeySlotCount) return "G" + std::to_string(recordIndex - kKeySlotCount + 1);
+    return KeyNameOf(texts, KeyCodeOfIndex(recordIndex));
+}
+
 std::optional<int> PickerPositionOf(KeyCode code) {
     const int position = KeySlotOf(code).pickerPosition;
     if (position == kNoPickerPosition) return std::nullopt;

@@ -47,6 +47,9 @@ KeyCode KeyCodeFromDeviceUsage(DeviceUsage usage);
 // text with the code's number. Cut to `capacity` - 1 characters, as a buffer of that capacity
 // would hold it.
 std::string KeyNameOf(const TextLookup& texts, KeyCode code, std::size_t capacity = 260);
+// The name of the key whose record lies at `recordIndex` of a layer: the key's display name, or
+// "G" with the G-key's number for records 256 and up (the G-keys' names are not translated).
+std::string RecordKeyNameOf(const TextLookup& texts, int recordIndex);
 
 // Place in the macro editor's key picker (positions 0-105 are offered, 107-111 exist).
 std::optional<int> PickerPositionOf(KeyCode code);

@@ -178,7 +178,7 @@ TEST_F(DesktopE2e, AKeyGetsARecordedMacroThatReachesTheKeyboard) {
     const auto window = WindowAt("Tarnix Configurator");
     ASSERT_TRUE(window) << "the main window did not show on " << display_;
     ASSERT_TRUE(Click(*window, main.at("KEY_01E")));  // A
-    const auto editor = WindowAt("Key assignment");
+    const auto editor = WindowAt("Assign key: A");    // its title names the key
     ASSERT_TRUE(editor) << "the key assignment dialog did not open";
     for (const char* control : {"CONTROL_MACRO", "FUNC_MACRO_ADD", "FUNC_MACRO_RECORD"})
         ASSERT_TRUE(Click(*editor, dialog.at(control))) << control;

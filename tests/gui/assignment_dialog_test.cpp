@@ -2,6 +2,7 @@
 // simulator's keyboard in the test's own process. Keys arrive as X11 delivers them: the native
 // scan code is the Linux input key code + 8.
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -314,6 +315,43 @@ class AssignmentDialogTest : public QObject, protected testing::WindowFixture {
         QTest::keyClick(&dialog, Qt::Key_Escape, Qt::ShiftModifier);
         QTRY_VERIFY(!dialog.isVisible());
         QCOMPARE(RecordOf(*opened.program->window, 0, kIndexA), KeyAssignment{});
+    }
+
+    // The heading says which key OK changes; the play count's label shows only beside its box.
+    void theHeadingNamesTheKeyAndThePlayCountLabelGoesWithItsBox() {
+        for (const auto& [controlId, index, macroOnly, heading] :
+             {std::tuple{kKeyA, kIndexA, false, "Assign key: A"},
+              std::tuple{kG1, 256, false, "Assign key: G1"},
+              std::tuple{1143, 264, true, "Macro editor: G9"}}) {
+            Opened opened = OpenFor(controlId, index, macroOnly);
+            QVERIFY(opened.dialog);
+            QCOMPARE(opened.dialog->windowTitle(), QString::fromLatin1(heading));
+            opened.dialog->HandleCommand(Tarnix_DlgComposite::kCancel);
+        }
+
+        Opened opened = OpenFor(kKeyA, kIndexA);
+        QVERIFY(opened.dialog);
+        Tarnix_DlgComposite& dialog = *opened.dialog;
+        MacroPage& macros = dialog.Macros();
+        for (int tab : {Tarnix_DlgComposite::kKeyTab, Tarnix_DlgComposite::kMediaTab,
+                        Tarnix_DlgComposite::kFunctionTab, Tarnix_DlgComposite::kMacroTab,
+                        Tarnix_DlgComposite::kKeyTab}) {
+            dialog.HandleCommand(tab);
+            const bool macroPage = tab == Tarnix_DlgComposite::kMacroTab;
+            QCOMPARE(macros.CycleBox().isVisible(), macroPage);
+            QCOMPARE(macros.CycleLabel().isVisible(), macroPage);
+        }
+    }
+
+    // However many rows the list holds, the bottom one on show is never cut in half.
+    void theStepListShowsWholeRows() {
+        Opened opened = OpenFor(kG1, 256);
+        QVERIFY(opened.dialog);
+        opened.dialog->HandleCommand(Tarnix_DlgComposite::kMacroTab);
+        const QTableWidget& steps = opened.dialog->Macros().StepList();
+        const int row = steps.verticalHeader()->defaultSectionSize();
+        QVERIFY(row > steps.fontMetrics().height());
+        QCOMPARE(steps.viewport()->height() % row, 0);
     }
 
     void clearOnAMacroKeyStoresTheDefault() {

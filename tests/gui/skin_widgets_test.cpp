@@ -1,5 +1,6 @@
 // The skin building blocks against small pictures made on the spot.
 #include <QApplication>
+#include <QEnterEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -136,6 +137,23 @@ class SkinWidgetsTest : public QObject {
         QCOMPARE(button.DrawState(), ButtonState::Down);
         button.setEnabled(false);
         QCOMPARE(button.DrawState(), ButtonState::Disabled);
+    }
+
+    // A window that closes under the mouse sends its buttons no leave: the button the mouse
+    // rested on must not come back hovered when the window opens again.
+    void aHoveredButtonIsNotHoveredWhenItsWindowOpensAgain() {
+        QWidget window;
+        CPngButton button(&window);
+        button.resize(20, 20);
+        window.show();
+        const QPointF at(5, 5);
+        QEnterEvent enter(at, at, button.mapToGlobal(at));
+        QApplication::sendEvent(&button, &enter);
+        QCOMPARE(button.DrawState(), ButtonState::Over);
+        window.hide();
+        window.show();
+        QVERIFY(!button.MouseOver());
+        QCOMPARE(button.DrawState(), ButtonState::Normal);
     }
 
     void aDoubleClickCountsAsTwoClicks() {

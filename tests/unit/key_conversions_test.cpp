@@ -244,6 +244,14 @@ TEST(KeyNameOf, NamesUnknownKeysAndCutsToTheBuffer) {
     EXPECT_EQ(KeyNameOf(texts, 100, 0), "");
 }
 
+// Records from 256 on are the G-keys, numbered from 1.
+TEST(RecordKeyNameOf, NamesKeysAndGKeys) {
+    const testing::FakeTexts texts(testing::FakeTexts::Table{{"IDS_KEYBOARD_A", "A"}});
+    EXPECT_EQ(RecordKeyNameOf(texts, 30), "A");
+    EXPECT_EQ(RecordKeyNameOf(texts, 256), "G1");
+    EXPECT_EQ(RecordKeyNameOf(texts, 264), "G9");
+}
+
 TEST(KeyPicker, PositionsZeroTo105EachHoldOneKeyAndRoundTrip) {
     std::set<KeyCode> seen;
     for (int position = 0; position < kOfferedPickerPositions; ++position) {

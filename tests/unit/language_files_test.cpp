@@ -81,6 +81,8 @@ constexpr std::string_view kInterfaceTextKeys[] = {
     "KEY_SETTING_TISHI",
     "MACRO_NAME_SETTING",
     "MACRO_EDIT_TISHI",
+    "KEY_SETTING_TITLE_OF",
+    "MACRO_EDIT_TITLE_OF",
     "MEDIA_EDIT_TISHI",
     "FUNCTION_TISHI",
     "IDS_MACRO_KB_KEY",
@@ -156,6 +158,8 @@ constexpr std::pair<std::string_view, std::string_view> kFormats[] = {
     {"MACRO_EXPORT_FAILED", "%s"},
     {"FILE_SET_ASIDE", "%s"},
     {"HELP_CANNOT_OPEN", "%s"},
+    {"KEY_SETTING_TITLE_OF", "%s"},
+    {"MACRO_EDIT_TITLE_OF", "%s"},
 };
 
 std::vector<std::string> AllTextKeys() {

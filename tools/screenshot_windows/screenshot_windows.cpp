@@ -1,10 +1,11 @@
 // Opens the program's windows against the simulator, one after the other, and saves each as it
 // appears on the screen (shape included) into a folder: the main window with the keyboard
 // loaded (and with the other top row), the key assignment dialog on each of its pages, the macro
-// editor with a recorded macro, the main window with those keys assigned, the lighting view in
-// modes 1 (with the hint a click on a key brings), 17 and 20 with frames of the preview, the
-// profile manager, the About box, the firmware update dialog, and the questions asked when the
-// user's edits and the keyboard part ways. Run by tools/screenshots under a virtual X server.
+// editor with a recorded macro and with a step's key list open, the macro editor of the Macros
+// button, the main window with those keys assigned, the lighting view in modes 1 (with the hint a
+// click on a key brings), 17 and 20 with frames of the preview, the profile manager (also with its
+// list focused), the About box, the firmware update dialog, and the questions and messages that
+// the user meets. Run by tools/screenshots under a virtual X server.
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWindow>
 #include <cstdio>
 #include <string>
@@ -70,6 +72,22 @@ void SendKey(QWidget& to, unsigned evdev, bool press) {
     QApplication::sendEvent(to.windowHandle(), &event);
 }
 
+// The macro editor with the first step's key list open: the list is a window of its own that
+// may reach past the dialog, so the screen around the dialog is saved.
+bool SaveKeyList(Tarnix_DlgComposite& dialog, const QString& out) {
+    QTest::qWait(200);
+    emit dialog.Macros().StepList().cellClicked(0, 0);
+    QTest::qWait(400);
+    const QRect around = dialog.frameGeometry().adjusted(0, 0, 0, 200);
+    const QPixmap shot =
+        dialog.screen()->grabWindow(0, around.x(), around.y(), around.width(), around.height());
+    const QString file = out + QStringLiteral("/macro-editor-key-list.png");
+    const bool saved = shot.save(file);
+    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(file));
+    dialog.Macros().EndEdit();
+    return saved;
+}
+
 // Opens the key assignment dialog on each page: A gets B, G1 a recorded macro, then the key
 // assignments show in the main window.
 bool SaveAssignmentDialog(CTarnixDlg& window, const QString& out) {
@@ -113,6 +131,7 @@ bool SaveAssignmentDialog(CTarnixDlg& window, const QString& out) {
     dialog.HandleCommand(MacroPage::kRecord);
     ok = Save(dialog, out, "macro-editor.png") && ok;
     dialog.show();
+    ok = SaveKeyList(dialog, out) && ok;
     dialog.HandleCommand(Tarnix_DlgComposite::kOk);
 
     // The main window's Macros button: the macro editor alone, for G9.
@@ -275,6 +294,13 @@ int main(int argc, char** argv) {
     profiles.OnInitDialog();
     profiles.move(200, 200);
     ok = Save(profiles, out, "profile-manager.png") && ok;
+    // As a person meets it: the list has the focus, its first row is the current one.
+    if (auto* list = profiles.findChild<QTreeWidget*>()) {
+        profiles.show();
+        list->setFocus();
+        list->setCurrentItem(list->topLevelItem(0));
+        ok = Save(profiles, out, "profile-manager-focused.png") && ok;
+    }
     window.HandleCommand(command::kAbout);
     if (QDialog* about = window.About()) {
         about->move(200, 200);

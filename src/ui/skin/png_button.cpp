@@ -166,6 +166,12 @@ void CPngButton::DrawOutline(QPainter& painter) const {
     const int w = width();
     const int h = height();
     const int sideHeight = std::max(0, h - 2 * kPen);
+    // A thin outline alone is hard to tell apart on a small key: the inside takes the colour
+    // too, translucent so that the key's legend in the picture beneath stays readable.
+    constexpr int kFillAlpha = 90;
+    QColor fill = outlineColor_;
+    fill.setAlpha(kFillAlpha);
+    painter.fillRect(QRect(kPen, kPen, std::max(0, w - 2 * kPen), sideHeight), fill);
     painter.fillRect(QRect(0, 0, w, kPen), outlineColor_);
     painter.fillRect(QRect(0, h - kPen, w, kPen), outlineColor_);
     painter.fillRect(QRect(0, kPen, kPen, sideHeight), outlineColor_);
@@ -220,6 +226,14 @@ void CPngButton::leaveEvent(QEvent* event) {
     QToolTip::hideText();
     update();
     QAbstractButton::leaveEvent(event);
+}
+
+void CPngButton::hideEvent(QHideEvent* event) {
+    // A window that closes under the mouse sends its buttons no leave: without this, the button
+    // the mouse last rested on would still look hovered when the window opens again elsewhere.
+    mouseOver_ = false;
+    toolTipTimer_.stop();
+    QAbstractButton::hideEvent(event);
 }
 
 bool CPngButton::event(QEvent* event) {

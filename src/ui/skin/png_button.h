@@ -1,6 +1,7 @@
 // The skin button: draws itself by copying its own rectangle out of one of the window's state
 // surfaces, chosen by its state (disabled, toggle, pressed, hovered, selected, normal), and may
-// draw its text over the picture, an outline instead of the picture, and a tooltip on hover.
+// draw its text over the picture, a colour (an outline over a translucent fill) instead of the
+// picture, and a tooltip on hover.
 #pragma once
 
 #include <QAbstractButton>
@@ -68,6 +69,7 @@ class CPngButton : public QAbstractButton {
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool event(QEvent* event) override;
 
   private:
