@@ -110,9 +110,9 @@ bool KeyMapWriter::WriteKeyMaps(bool allProfiles) {
 bool KeyMapWriter::CommitConfig(bool allProfiles) {
     // Asked before any lock is taken: the question waits for the window's thread, which may
     // itself be waiting for ConfigLock.
-    if (!store.MatchesKeyboard() &&
-        prompt.ShowMessage(texts.Text("MAIN_PROMPT_WRITE_UNREAD"), PromptButtons::YesNo,
-                           {.defaultNo = true}) != PromptAnswer::Yes) {
+    const bool unread = !store.MatchesKeyboard();
+    if (unread && prompt.ShowMessage(texts.Text("MAIN_PROMPT_WRITE_UNREAD"), PromptButtons::YesNo,
+                                     {.defaultNo = true}) != PromptAnswer::Yes) {
         return false;
     }
     // The configuration is copied under ConfigLock and written outside it, so editing goes on
@@ -130,7 +130,9 @@ bool KeyMapWriter::CommitConfig(bool allProfiles) {
         committed->editedProfiles = store.TakeEdited();
         store.SetCommitted(std::move(committed));
     }
-    if (!WriteKeyMaps(allProfiles)) return false;
+    // A configuration that was not read from the keyboard is written whole once the user agrees:
+    // afterwards it counts as what the keyboard holds, so no profile may keep something else.
+    if (!WriteKeyMaps(allProfiles || unread)) return false;
     store.SetMatchesKeyboard(true);
     return true;
 }

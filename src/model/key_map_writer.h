@@ -20,7 +20,7 @@ struct KeyMapWriter {
     // Copies the working configuration into the committed one under ConfigLock and writes it
     // under CommitLock alone. allProfiles: all three key blocks, else the active profile's
     // only. A configuration that was not read from the keyboard is written only when the user
-    // agrees ("MAIN_PROMPT_WRITE_UNREAD").
+    // agrees ("MAIN_PROMPT_WRITE_UNREAD"), and then whole.
     [[nodiscard]] bool CommitConfig(bool allProfiles);
     // Encodes the committed configuration and sends the macro image and the key blocks; true
     // only when the image and every key block were written.

@@ -501,7 +501,7 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
         const QByteArray list =
             qEnvironmentVariableIsSet("TARNIX_INTERLEAVE_SEEDS")
                 ? qgetenv("TARNIX_INTERLEAVE_SEEDS")
-                : QByteArray("1-30,89,5056,5068,102017,67000003,38000074,49000291");
+                : QByteArray("1-30,89,5056,5068,102017,67000003,38000074,49000291,837453923");
         for (const QByteArray& part : list.split(',')) {
             const QList<QByteArray> ends = part.split('-');
             const std::uint32_t from = ends.value(0).toUInt();

@@ -173,9 +173,13 @@ TEST_F(KeyMaps, AConfigurationThatWasNotReadIsWrittenOnlyWithTheUsersWord) {
     ASSERT_EQ(prompt_.Shown().size(), 1u);
     EXPECT_EQ(prompt_.Shown()[0], "write unread?");
 
+    // Agreed, even an Apply of one profile writes them all: the window then claims the keyboard
+    // holds what it shows, which the profiles not written would not.
     prompt_.SetAnswer(PromptAnswer::Yes);
-    EXPECT_TRUE(Commit(true));
+    keyboard_.ClearRequests();
+    EXPECT_TRUE(Commit(false));
     EXPECT_TRUE(store_.MatchesKeyboard());
+    EXPECT_EQ(KeyBlockWrites().size(), 30u) << "all three profiles";
     EXPECT_NE(keyboard_.Dump("keyblock"), written);
 }
 
