@@ -37,17 +37,6 @@ constexpr int kGerman = 1;
 constexpr int kKeyA = 1058;  // the key button of A, record index 30
 constexpr int kLightingSwitch = 1167;
 
-// Stands in for the desktop's "open" of local files, so that a test sees what would be opened.
-class OpenedFiles : public QObject {
-    Q_OBJECT
-
-  public:
-    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
-    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    Q_INVOKABLE void Open(const QUrl& url) { opened.push_back(url.toLocalFile()); }
-    QStringList opened;
-};
-
 // A desktop without any program that opens web pages or the on-screen keyboard: an empty PATH.
 class EmptyPath {
   public:
@@ -193,9 +182,7 @@ class LanguageWindowTest : public QObject, protected testing::WindowFixture {
         Program(Folder()).language.SetLanguageId(kLanguageTable[kGerman].id);
         auto scene = std::make_unique<Scene>();
         scene->sim = std::make_unique<testing::InProcessSimulator>();
-        realPrompt_ = true;
-        scene->program = Start(*scene->sim, true);
-        realPrompt_ = false;
+        scene->program = StartWithRealPrompt(*scene->sim);
         if (!scene->program || !Loaded(*scene->program)) return nullptr;
         scene->Window().show();
         return scene;
@@ -363,7 +350,7 @@ class LanguageWindowTest : public QObject, protected testing::WindowFixture {
         CTarnixDlg& window = *program->window;
         const QString help = QString::fromStdString(program->paths.helpFolder);
         {
-            OpenedFiles files;
+            testing::OpenedFiles files;
             QTest::keyClick(&window, Qt::Key_F1);
             window.LanguageList().setCurrentIndex(kGerman);
             emit window.LanguageList().activated(kGerman);

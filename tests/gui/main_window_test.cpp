@@ -46,17 +46,6 @@ namespace tarnix {
 using testing::ColourOf;
 using testing::kTrayColours;
 
-// Stands in for the desktop's "open" of local files, so that a test sees what would be opened.
-class OpenedFiles : public QObject {
-    Q_OBJECT
-
-  public:
-    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
-    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    Q_INVOKABLE void Open(const QUrl& url) { opened.push_back(url.toLocalFile()); }
-    QStringList opened;
-};
-
 // Records the children a window gains while a folder does not exist yet.
 class ChildrenBeforeFolder : public QObject {
   public:
@@ -350,9 +339,7 @@ class MainWindowTest : public QObject, protected testing::WindowFixture {
 
     void escapeInTheSwitchQuestionKeepsTheChangesAndTheProfile() {
         testing::InProcessSimulator sim;
-        realPrompt_ = true;
-        auto program = Start(sim, true);
-        realPrompt_ = false;
+        auto program = StartWithRealPrompt(sim);
         QVERIFY(program && Loaded(*program));
         CTarnixDlg& window = *program->window;
         QTimer escape;
@@ -504,7 +491,7 @@ class MainWindowTest : public QObject, protected testing::WindowFixture {
         auto program = Start(sim, true);
         QVERIFY(program);
         const QString help = QString::fromStdString(program->paths.helpFolder + "index.html");
-        OpenedFiles files;
+        testing::OpenedFiles files;
         QTest::keyClick(program->window.get(), Qt::Key_F1);
         QCOMPARE(files.opened, QStringList{help});
         program->window->HandleCommand(command::kAbout);
@@ -715,9 +702,7 @@ class MainWindowTest : public QObject, protected testing::WindowFixture {
     // The steps run from a timer, as events inside that loop.
     void aQuestionFromTheDeviceThreadNeitherBlocksTheWindowNorTheExit() {
         testing::InProcessSimulator sim;
-        realPrompt_ = true;
-        auto program = Start(sim, true);
-        realPrompt_ = false;
+        auto program = StartWithRealPrompt(sim);
         QVERIFY(program && Loaded(*program));
         CTarnixDlg& window = *program->window;
         window.Session().Store().SetMatchesKeyboard(false);  // so Apply's write asks first

@@ -3,10 +3,12 @@
 // keyboard in the test's own process, and answers for the file dialogs.
 #pragma once
 
+#include <QDesktopServices>
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -30,9 +32,20 @@ namespace tarnix::testing {
 constexpr std::pair<int, QRgb> kTrayColours[] = {{kIconAbsent, qRgb(200, 0, 0)},
                                                  {kIconPresent, qRgb(0, 200, 0)}};
 
-QRgb ColourOf(const QIcon& icon) {
+inline QRgb ColourOf(const QIcon& icon) {
     return icon.pixmap(QSize(16, 16)).toImage().pixel(8, 8);
 }
+
+// Stands in for the desktop's "open" of local files, so that a test sees what would be opened.
+class OpenedFiles : public QObject {
+    Q_OBJECT
+
+  public:
+    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    Q_INVOKABLE void Open(const QUrl& url) { opened.push_back(url.toLocalFile()); }
+    QStringList opened;
+};
 
 class WindowFixture {
   protected:
@@ -105,6 +118,14 @@ class WindowFixture {
     bool ended_ = false;        // the program asked to end at once
     bool realPrompt_ = false;   // Start gives the window the program's own message boxes
     MonitorIntervals looks_{};  // how often the window's session looks for the keyboard
+
+    // Start, with the program's own message boxes in place of the recording prompt.
+    std::unique_ptr<Program> StartWithRealPrompt(testing::InProcessSimulator& sim) {
+        realPrompt_ = true;
+        auto program = Start(sim, true);
+        realPrompt_ = false;
+        return program;
+    }
 
     // `dataName` names the per-user data folder; `beforeInit` sees the window before it
     // initialises.
