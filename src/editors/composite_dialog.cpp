@@ -482,6 +482,9 @@ void Tarnix_DlgComposite::StyleButtonTexts(int languageIndex) {
     label(kCancel, "MACRO_CANCLE", 7);
     if (CPngButton* macroTab = Button(kMacroTab))
         macroTab->SetToolTipText(Text(texts, "MACRO_SETTING", languageIndex), true);
+    // The key page takes Escape as a key: the way out by keyboard is named where it is looked for.
+    if (CPngButton* cancel = Button(kCancel))
+        cancel->SetToolTipText(Text(texts, "COMPOSITE_CANCEL_TIP", languageIndex), true);
     if (CPngButton* keyboard = Button(kOnScreenKeyboard))
         keyboard->SetToolTipText(Text(texts, "COMPOSITE_PROMPT_OSK", languageIndex), true);
     macroPage_->StyleButtons(style, languageIndex);

@@ -144,6 +144,20 @@ constexpr std::string_view kInterfaceTextKeys[] = {
     "HELP_CANNOT_OPEN",
     "ABOUT_HELP_LINK",
     "COMPOSITE_OSK_MISSING",
+    "MAIN_PROMPT_KEYBOARD_LEFT",
+    "MAIN_PROMPT_KEYBOARD_LEFT_KEPT",
+    "MACRO_PLAY_ON_G9",
+    "COMPOSITE_CANCEL_TIP",
+    "MAIN_PROMPT_BACKUP_DONE",
+    "MAIN_PROMPT_RESTORE_DONE",
+    "PROFILE_WORKING_NAME",
+    "LIGHT_KEYS_HINT",
+    "LIGHT_PANEL_HELP",
+    "LIGHT_KEYS_HINT_NO_PAINT",
+    "LIGHT_REPORT_RATE_TIP1",
+    "LIGHT_REPORT_RATE_TIP2",
+    "LIGHT_REPORT_RATE_TIP3",
+    "LIGHT_REPORT_RATE_TIP4",
 };
 constexpr std::string_view kLightKeys[] = {"Usb",   "Deng",   "Light", "FX",  "Speed",
                                            "Color", "JColor", "DC",    "Tool"};
@@ -160,6 +174,10 @@ constexpr std::pair<std::string_view, std::string_view> kFormats[] = {
     {"HELP_CANNOT_OPEN", "%s"},
     {"KEY_SETTING_TITLE_OF", "%s"},
     {"MACRO_EDIT_TITLE_OF", "%s"},
+    {"MAIN_PROMPT_BACKUP_DONE", "%s"},
+    {"MAIN_PROMPT_RESTORE_DONE", "%s"},
+    {"PROFILE_WORKING_NAME", "%d"},
+    {"LIGHT_KEYS_HINT", "%s"},
 };
 
 std::vector<std::string> AllTextKeys() {
