@@ -36,7 +36,9 @@ constexpr unsigned kTimerPreview = 1052;
 constexpr unsigned kPreviewStartMs = 100;
 constexpr unsigned kPreviewPeriodMs = 50;
 // The program's web address when the skin names none.
-constexpr const char* kDefaultLink = "https://example.org/tarnix";
+// The logo's link; "help" (the skin's default) stands for the program's own help pages.
+constexpr const char* kHelpLink = "help";
+constexpr const char* kDefaultLink = kHelpLink;
 
 QString Text(const Language& language, std::string_view key) {
     return QString::fromStdString(language.Text(key));
@@ -94,7 +96,8 @@ bool CTarnixDlg::OnInitDialog() {
     webLink_ = QString::fromStdString(Layout().ReadString("SCREEN", "Link", kDefaultLink));
     PlaceControls();
     SetPendingChanges(false);  // Apply exists now and follows the flag
-    if (CPngButton* link = Button(control::kLink)) link->SetToolTipText(webLink_, true);
+    if (CPngButton* link = Button(control::kLink); link != nullptr && webLink_ != kHelpLink)
+        link->SetToolTipText(webLink_, true);
     // The lighting view keeps its settings in the data folder, so the folder comes first.
     session_.Files().EnsureDataFolder();
     PlaceLightingControls();
@@ -202,6 +205,8 @@ void CTarnixDlg::SetTexts(int languageIndex) {
     for (const auto& [id, key] : kTips) {
         if (CPngButton* button = Button(id)) button->SetToolTipText(text(key), true);
     }
+    if (CPngButton* link = Button(control::kLink); link != nullptr && webLink_ == kHelpLink)
+        link->SetToolTipText(text("ABOUT_HELP_LINK"), true);
     for (WindowPart* part : parts_)
         part->SetTexts(language, languageIndex);
     tray_.SetTexts(languageIndex);
@@ -288,7 +293,11 @@ void CTarnixDlg::HandleCommand(int command) {
             OpenHelp();
             break;
         case control::kLink:
-            QDesktopServices::openUrl(QUrl(webLink_));
+            if (webLink_ == kHelpLink) {
+                OpenHelp();
+            } else {
+                QDesktopServices::openUrl(QUrl(webLink_));
+            }
             break;
         case command::kAbout:
             ShowAbout();

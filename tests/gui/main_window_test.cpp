@@ -486,7 +486,7 @@ class MainWindowTest : public QObject, protected testing::WindowFixture {
                  QString::fromStdString(program->language.Text("LANG_ABOUT_TITLE")));
     }
 
-    void f1OpensTheHelpFromTheWindowAndFromTheAboutBox() {
+    void f1AndTheLogoOpenTheHelpFromTheWindowAndFromTheAboutBox() {
         testing::InProcessSimulator sim({"--unplugged"});
         auto program = Start(sim, true);
         QVERIFY(program);
@@ -498,6 +498,9 @@ class MainWindowTest : public QObject, protected testing::WindowFixture {
         QTest::keyClick(program->window->About(), Qt::Key_F1);
         QCOMPARE(files.opened, (QStringList{help, help}));
         QVERIFY(program->window->About() != nullptr);
+        // The logo of a skin without a web address of its own opens the help too.
+        program->window->HandleCommand(control::kLink);
+        QCOMPARE(files.opened, (QStringList{help, help, help}));
     }
 
     void theTrayIconSpeaksTheUsersLanguageAndFollowsTheKeyboard() {
