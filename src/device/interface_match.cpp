@@ -31,7 +31,8 @@ void ReportMissingPermission(const std::string& path) {
             stderr,
             "tarnix: no permission to open %s, a node of the keyboard. Install the program's "
             "udev rule and its helper (cmake --install build --prefix /usr), then run: sudo "
-            "udevadm control --reload && sudo udevadm trigger, and plug the keyboard in again\n",
+            "udevadm control --reload && sudo udevadm trigger, and plug the keyboard in again; "
+            "tarnixctl doctor checks the rest\n",
             path.c_str());
     });
 }
