@@ -65,7 +65,8 @@ struct FuseCallbacks {
         } else {
             // Regular files rather than character devices: a device number on a FUSE mount
             // would lead the kernel to a real driver instead of to us.
-            st.st_mode = S_IFREG | 0600;
+            const auto id = DecodeIno(ino);
+            st.st_mode = S_IFREG | (id ? nodes.modes_[InterfaceNumber(id->which)].load() : 0600);
             st.st_nlink = 1;
         }
         return st;
@@ -98,6 +99,21 @@ struct FuseCallbacks {
             fuse_reply_err(req, ENOENT);
             return;
         }
+        const struct stat st = Attributes(self, ino);
+        fuse_reply_attr(req, &st, 0);
+    }
+
+    // chmod only; every other change is taken and ignored.
+    static void SetAttr(fuse_req_t req, fuse_ino_t ino, struct stat* attr, int to_set,
+                        fuse_file_info*) {
+        DeviceNodes& self = Self(req);
+        const auto id = DecodeIno(ino);
+        if (!id) {
+            fuse_reply_err(req, ino == kRootIno ? EPERM : ENOENT);
+            return;
+        }
+        if ((to_set & FUSE_SET_ATTR_MODE) != 0)
+            self.modes_[InterfaceNumber(id->which)] = attr->st_mode & 07777;
         const struct stat st = Attributes(self, ino);
         fuse_reply_attr(req, &st, 0);
     }
@@ -142,6 +158,15 @@ struct FuseCallbacks {
         if (!id || !self.present_ || id->generation != self.generation_) {
             lock.unlock();
             fuse_reply_err(req, ENOENT);
+            return;
+        }
+        const unsigned mode = self.modes_[InterfaceNumber(id->which)];
+        const int access = fi->flags & O_ACCMODE;
+        const bool reads = access == O_RDONLY || access == O_RDWR;
+        const bool writes = access == O_WRONLY || access == O_RDWR;
+        if ((reads && (mode & 0400) == 0) || (writes && (mode & 0200) == 0)) {
+            lock.unlock();
+            fuse_reply_err(req, EACCES);
             return;
         }
         auto file = std::make_unique<DeviceNodes::OpenFile>();
@@ -335,6 +360,7 @@ bool DeviceNodes::Mount(const std::string& mountpoint, std::string& why) {
         fuse_lowlevel_ops ops{};
         ops.lookup = &FuseCallbacks::Lookup;
         ops.getattr = &FuseCallbacks::GetAttr;
+        ops.setattr = &FuseCallbacks::SetAttr;
         ops.readdir = &FuseCallbacks::ReadDir;
         ops.open = &FuseCallbacks::Open;
         ops.release = &FuseCallbacks::Release;

@@ -15,6 +15,8 @@
 
 #include <sys/types.h>
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -90,6 +92,9 @@ class DeviceNodes {
     uid_t uid_;
     gid_t gid_;
     time_t mounted_at_;  // every node's time stamps
+    // Each interface's permission bits (chmod changes them). Open honours the owner's bits for
+    // every caller, root too, so a test running as root can meet a node it may not open.
+    std::array<std::atomic<unsigned>, 4> modes_{0600, 0600, 0600, 0600};
 };
 
 }  // namespace tarnix_sim

@@ -364,9 +364,12 @@ void CTarnixDlg::OnTimer(unsigned timerId) {
 }
 
 void CTarnixDlg::Open() {
-    if (!session_.Device().present) {
-        services_.prompt.ShowMessage(services_.language.Text("MAIN_NO_DEVICE_PROMPT"),
-                                     PromptButtons::Ok);
+    const DeviceSnapshot device = session_.Device();
+    if (!device.present) {
+        // A keyboard this user may not open is there all the same: saying it is missing would
+        // send the user to the cable instead of to the permissions.
+        const char* text = device.accessDenied ? "MAIN_NO_ACCESS_PROMPT" : "MAIN_NO_DEVICE_PROMPT";
+        services_.prompt.ShowMessage(services_.language.Text(text), PromptButtons::Ok);
         return;
     }
     // A configuration that could not be read is read again before the user sees it.

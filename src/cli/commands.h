@@ -23,6 +23,7 @@ int ShowCommand(CliEnvironment& environment, Arguments arguments);
 int AssignCommand(CliEnvironment& environment, Arguments arguments);
 int MacroCommand(CliEnvironment& environment, Arguments arguments);
 int PreviewCommand(CliEnvironment& environment, Arguments arguments);
+int DoctorCommand(CliEnvironment& environment, Arguments arguments);
 
 // Six hexadecimal digits RRGGBB as red, green and blue.
 std::optional<std::array<std::uint8_t, 3>> ColourOf(std::string_view word);

@@ -81,6 +81,17 @@ constexpr Command kCommands[] = {
      "Without changes, prints the lighting of a profile (the active one by default). With\n"
      "changes, writes each changed value to the keyboard at once; a colour turns multicolour "
      "off.\n"},
+    {"doctor", DoctorCommand,
+     "usage: tarnixctl doctor [--json]\n"
+     "Checks why the keyboard cannot be used, and prints the fix of each failed check: is the\n"
+     "keyboard there and which of its interfaces; do the command and event interfaces open; are\n"
+     "the udev rule and its helper installed and did udev tag the nodes uaccess; is this login\n"
+     "session the active one on its seat; does another process hold the keyboard's lock; is the\n"
+     "runtime folder sound. Nothing is written to the keyboard. Exit code 0 when all is well, 1\n"
+     "otherwise; a check that cannot be made here (no logind, no udev) is unknown, not failed.\n"
+     "TARNIX_UDEV_ROOT puts udev's folders (rules, helper, database) under another root.\n"
+     "  --json  one JSON document instead of text\n",
+     false},
 };
 
 constexpr std::string_view kOverview =
@@ -96,7 +107,8 @@ constexpr std::string_view kOverview =
     "  macro ...            lists, exports and imports macros\n"
     "  profile [N]          the active profile (1-3), or makes N active\n"
     "  lighting [OPTIONS]   a profile's lighting, or changes it\n"
-    "  preview MODE [...]   plays a lighting mode in the terminal\n\n"
+    "  preview MODE [...]   plays a lighting mode in the terminal\n"
+    "  doctor [--json]      why the keyboard cannot be used, and the fixes\n\n"
     "tarnixctl COMMAND --help describes a command. Exit codes: 0 success, 1 the operation\n"
     "failed, 2 wrong usage, 3 no keyboard found. While the Tarnix program runs, it hears of\n"
     "changes made here: it shows them, or, with changes of its own not yet applied, asks\n"

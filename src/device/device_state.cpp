@@ -15,7 +15,8 @@ DeviceSnapshot DeviceState::Snapshot() const {
             .productId = productId,
             .macroCapacity = macroCapacity,
             .keyCount = keyCount,
-            .keyBlockLength = keyBlockLength};
+            .keyBlockLength = keyBlockLength,
+            .accessDenied = accessDenied};
 }
 
 KeyBlock DeviceState::DefaultKeyBlock() const {

@@ -48,6 +48,7 @@ struct DeviceSnapshot {
     unsigned macroCapacity = 0;
     unsigned keyCount = 126;
     unsigned keyBlockLength = 378;
+    bool accessDenied = false;
 };
 
 class DeviceState {
@@ -59,6 +60,8 @@ class DeviceState {
     std::atomic<unsigned> macroCapacity{0};
     std::atomic<unsigned> keyCount{126};
     std::atomic<unsigned> keyBlockLength{378};
+    // The last search saw the keyboard's command interface but had no permission to open it.
+    std::atomic<bool> accessDenied{false};
     // What the keyboard's replies repeat of their requests: Unknown at each arrival, learnt by
     // the link from the connection's first status read.
     std::atomic<ReplyEcho> replyEcho{ReplyEcho::Unknown};

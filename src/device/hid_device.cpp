@@ -139,6 +139,14 @@ std::optional<HidAttributes> HidDevice::SysfsAttributes(const std::string& path)
     return ParseHidId(uevent.bytes);
 }
 
+std::optional<ReportDescriptor> HidDevice::SysfsDescriptor(const std::string& path) const {
+    const FileRead file =
+        ReadFileBounded(SysfsFolderOf(path) + "report_descriptor", kMaxDescriptorBytes + 1);
+    if (file.status != FileRead::Status::Ok) return std::nullopt;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.bytes.data());
+    return ParseReportDescriptor({bytes, file.bytes.size()});
+}
+
 bool HidDevice::LoadIdentity(int fd, const std::string& path) {
     if (const auto fromSysfs = SysfsAttributes(path)) {
         attributes_ = *fromSysfs;

@@ -54,6 +54,9 @@ class HidDevice final : public CommandTransport {
 
     // The identity recorded in sysfs for a node path, read without opening the node.
     std::optional<HidAttributes> SysfsAttributes(const std::string& path) const;
+    // The report descriptor recorded in sysfs for a node path, parsed, read without opening the
+    // node (sysfs shows it to every user, also where the node may not be opened).
+    std::optional<ReportDescriptor> SysfsDescriptor(const std::string& path) const;
 
     bool Open(const std::string& path, HidOpenOptions options);
     // errno of the last failed open of the node itself (0 when it opened or failed later).

@@ -9,12 +9,20 @@
 namespace tarnix {
 namespace {
 
+// Also records whether a command interface was passed over for want of permission, so the
+// window can tell a keyboard it may not open from one that is not there.
 bool OpenFirstKeyboard(DeviceLink& link) {
     HidDevice& device = link.CommandDevice();
+    bool denied = false;
     while (const auto path = device.NextPath()) {
         std::lock_guard lock(link.DeviceLock());
-        if (OpenArrivedKeyboard(link, *path)) return true;
+        if (OpenArrivedKeyboard(link, *path)) {
+            link.StateWriter().accessDenied = false;
+            return true;
+        }
+        denied = denied || OpenWasDenied(device, *path, KeyboardInterface::Command);
     }
+    link.StateWriter().accessDenied = denied;
     return false;
 }
 

@@ -20,6 +20,10 @@ InterfaceIdentity IdentityOf(KeyboardInterface which) {
     return {0x0C, 0x01, {true, false, true, false}};
 }
 
+bool IsPermissionError(int error) {
+    return error == EACCES || error == EPERM;
+}
+
 void ReportMissingPermission(const std::string& path) {
     static std::once_flag reported;
     std::call_once(reported, [&] {
@@ -27,7 +31,8 @@ void ReportMissingPermission(const std::string& path) {
             stderr,
             "tarnix: no permission to open %s, a node of the keyboard. Install the program's "
             "udev rule and its helper (cmake --install build --prefix /usr), then run: sudo "
-            "udevadm control --reload && sudo udevadm trigger, and plug the keyboard in again\n",
+            "udevadm control --reload && sudo udevadm trigger, and plug the keyboard in again; "
+            "tarnixctl doctor checks the rest\n",
             path.c_str());
     });
 }
@@ -47,14 +52,33 @@ bool IsKeyboardProduct(std::uint16_t productId) {
     return productId == kProductFull || productId == kProductCompact;
 }
 
+HidOpenOptions OpenOptionsOf(KeyboardInterface which) {
+    return IdentityOf(which).options;
+}
+
+std::optional<KeyboardInterface> RecordedKeyboardInterface(const HidDevice& device,
+                                                           const std::string& path) {
+    const std::optional<HidAttributes> recorded = device.SysfsAttributes(path);
+    if (!recorded || recorded->vendorId != kVendorId || !IsKeyboardProduct(recorded->productId))
+        return std::nullopt;
+    const std::optional<ReportDescriptor> descriptor = device.SysfsDescriptor(path);
+    if (!descriptor) return std::nullopt;
+    return InterfaceOfCollection(descriptor->usagePage, descriptor->usage);
+}
+
+bool OpenWasDenied(const HidDevice& device, const std::string& path, KeyboardInterface which) {
+    // The device keeps the error of the node it opened last: another node's says nothing here.
+    return device.Path() == path && IsPermissionError(device.LastOpenError()) &&
+           RecordedKeyboardInterface(device, path) == which;
+}
+
 bool OpenKeyboardInterface(HidDevice& device, const std::string& path, KeyboardInterface which) {
     const std::optional<HidAttributes> recorded = device.SysfsAttributes(path);
     if (!recorded || recorded->vendorId != kVendorId || !IsKeyboardProduct(recorded->productId))
         return false;
     const InterfaceIdentity wanted = IdentityOf(which);
     if (!device.Open(path, wanted.options)) {
-        if (device.LastOpenError() == EACCES || device.LastOpenError() == EPERM)
-            ReportMissingPermission(path);
+        if (OpenWasDenied(device, path, which)) ReportMissingPermission(path);
         return false;
     }
     const HidAttributes& attributes = device.Attributes();

@@ -23,9 +23,24 @@ bool IsKeyboardProduct(std::uint16_t productId);
 std::optional<KeyboardInterface> InterfaceOfCollection(std::uint16_t usagePage,
                                                        std::uint16_t usage);
 
+// How the program opens an interface: the command interface for reading and writing, the event
+// interface for reading; never blocking.
+HidOpenOptions OpenOptionsOf(KeyboardInterface which);
+
+// Which of the program's interfaces a node is by its sysfs records alone (identity and report
+// descriptor), without opening it; nothing for another device's node, for the keystrokes'
+// interface, and when the records cannot be read.
+std::optional<KeyboardInterface> RecordedKeyboardInterface(const HidDevice& device,
+                                                           const std::string& path);
+
 // Opens `path` on `device` and keeps it open when it is the wanted interface of the keyboard;
-// otherwise leaves the device closed. A node of the keyboard that may not be opened is reported
-// once per run on standard error, with the way to grant access.
+// otherwise leaves the device closed. The wanted interface of the keyboard that may not be
+// opened is reported once per run on standard error, with the way to grant access.
 bool OpenKeyboardInterface(HidDevice& device, const std::string& path, KeyboardInterface which);
+
+// True when the last OpenKeyboardInterface of `path` on `device` failed for want of permission,
+// and the node's records show it to be the wanted interface: the keyboard is there, but this
+// user may not use it (the keystrokes' interface, root's by design, never counts).
+bool OpenWasDenied(const HidDevice& device, const std::string& path, KeyboardInterface which);
 
 }  // namespace tarnix

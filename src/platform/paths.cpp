@@ -89,12 +89,17 @@ bool CheckPrivateFolder(const std::string& folder, bool create, std::string& err
     return true;
 }
 
-std::optional<std::string> RuntimeFolder(std::string& error) {
+std::string RuntimeFolderPath(bool& fallback) {
     std::string runtime = AbsoluteEnv("XDG_RUNTIME_DIR");
     while (runtime.size() > 1 && runtime.back() == '/')
         runtime.pop_back();
-    const bool fallback = runtime.empty();
-    const std::string folder = fallback ? "/tmp/tarnix-" + std::to_string(::getuid()) : runtime;
+    fallback = runtime.empty();
+    return fallback ? "/tmp/tarnix-" + std::to_string(::getuid()) : runtime;
+}
+
+std::optional<std::string> RuntimeFolder(std::string& error) {
+    bool fallback = false;
+    const std::string folder = RuntimeFolderPath(fallback);
     if (!CheckPrivateFolder(folder, fallback, error)) return std::nullopt;
     return folder;
 }

@@ -20,6 +20,9 @@ std::string UserDataFolder();
 // it is not this user's private folder (CheckPrivateFolder): another local user who owned it
 // could hold our locks or answer our hand-over.
 [[nodiscard]] std::optional<std::string> RuntimeFolder(std::string& error);
+// The folder RuntimeFolder checks, unchecked; `fallback` tells the /tmp folder that is made when
+// missing from the one XDG_RUNTIME_DIR names.
+std::string RuntimeFolderPath(bool& fallback);
 
 // True when `folder` is a folder (a symbolic link is refused) owned by this user that no one
 // else may read, write or enter; with `create`, a missing folder is made with mode 0700.

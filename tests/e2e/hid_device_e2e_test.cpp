@@ -1,11 +1,14 @@
 // The hidraw transport against the simulator's device nodes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <future>
 #include <thread>
 
 #include "device/command_report.h"
+#include "device/device_link.h"
 #include "device/hid_device.h"
+#include "device/hid_keyboard_finder.h"
 #include "device/interface_match.h"
 #include "simulator_process.h"
 
@@ -62,6 +65,31 @@ TEST_F(HidDeviceE2e, EachRoleTakesOnlyItsOwnInterface) {
     EXPECT_FALSE(device_.IsOpen()) << "a refused interface is closed again";
     EXPECT_TRUE(OpenKeyboardInterface(device_, events, KeyboardInterface::Event));
     EXPECT_TRUE(OpenKeyboardInterface(device_, sim_.CommandNode(), KeyboardInterface::Command));
+}
+
+// A keyboard whose command interface this user may not open is told from a missing one; the
+// keystrokes' interface, which stays root's by design, never counts.
+TEST_F(HidDeviceE2e, TheFinderTellsADeniedCommandInterfaceFromAMissingKeyboard) {
+    struct Case {
+        unsigned deniedInterface;
+        KeyboardFinder::Search search;
+        bool accessDenied;
+    };
+    for (const Case& c : {Case{0, KeyboardFinder::Search::Found, false},
+                          Case{1, KeyboardFinder::Search::Found, false},
+                          Case{2, KeyboardFinder::Search::NotFound, true}}) {
+        SCOPED_TRACE(c.deniedInterface);
+        const std::string node = sim_.Node(c.deniedInterface);
+        std::filesystem::permissions(node, std::filesystem::perms::none);
+        DeviceLink link(sim_.Roots());
+        HidKeyboardFinder finder;
+        EXPECT_EQ(finder.Find(link), c.search);
+        EXPECT_EQ(link.State().Snapshot().accessDenied, c.accessDenied);
+        EXPECT_FALSE(OpenKeyboardInterface(device_, node, KeyboardInterface::Command));
+        EXPECT_EQ(OpenWasDenied(device_, node, KeyboardInterface::Command), c.accessDenied);
+        std::filesystem::permissions(node, std::filesystem::perms(0600));
+        link.CommandDevice().Close();
+    }
 }
 
 TEST_F(HidDeviceE2e, OpeningAVanishedPathFailsAndTheNextOpenWorks) {

@@ -1,6 +1,7 @@
 // tarnixctl as a user runs it, against the simulator.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,10 +9,14 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 
 #include "model/archive_format.h"
+#include "platform/interprocess_lock.h"
 #include "platform/single_instance.h"
 #include "simulator_process.h"
 #include "temp_folder.h"
@@ -514,6 +519,141 @@ TEST_F(TarnixctlE2e, PreviewRefusesBadInputWithUsage) {
         const ToolRun run = Tarnixctl(std::string("preview ") + arguments, true);
         EXPECT_EQ(run.exitCode, 2) << arguments;
         EXPECT_NE(run.output.find("usage: tarnixctl preview MODE"), std::string::npos) << arguments;
+    }
+}
+
+// A udev root where everything is installed and both interfaces the program opens are tagged.
+void InstallUdevFiles(const std::string& root, const SimulatorProcess& sim) {
+    namespace fs = std::filesystem;
+    fs::create_directories(root + "/usr/lib/udev/rules.d");
+    fs::create_directories(root + "/run/udev/data");
+    std::ofstream(root + "/usr/lib/udev/rules.d/70-tarnix.rules") << "# the rule\n";
+    const std::string helper = root + "/usr/lib/udev/tarnix-hid-interface";
+    std::ofstream(helper) << "#!/bin/sh\n";
+    fs::permissions(helper, fs::perms(0755));
+    for (unsigned interfaceNumber : {1u, 2u}) {
+        const std::string name = fs::path(sim.Node(interfaceNumber)).filename().string();
+        std::ifstream numberFile(sim.Roots().sysfs + "/class/hidraw/" + name + "/dev");
+        std::string number;
+        std::getline(numberFile, number);
+        std::ofstream(root + "/run/udev/data/c" + number) << "E:ID_INPUT=1\nG:uaccess\n";
+    }
+}
+
+// Holds the flock of `file` in a child process until Release.
+class LockHolder {
+  public:
+    explicit LockHolder(const std::string& file) {
+        int locked[2];
+        int release[2];
+        if (::pipe(locked) != 0 || ::pipe(release) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(release[1]);
+            const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            const char done = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+            [[maybe_unused]] const ssize_t told = ::write(locked[1], &done, 1);
+            char ignored;
+            [[maybe_unused]] const ssize_t waited = ::read(release[0], &ignored, 1);
+            ::_exit(0);
+        }
+        ::close(locked[1]);
+        ::close(release[0]);
+        releaseFd_ = release[1];
+        char done = 'n';
+        held_ = ::read(locked[0], &done, 1) == 1 && done == 'y';
+        ::close(locked[0]);
+    }
+    ~LockHolder() { Release(); }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    bool Held() const { return held_; }
+    pid_t Pid() const { return pid_; }
+    void Release() {
+        if (releaseFd_ >= 0) ::close(releaseFd_);
+        releaseFd_ = -1;
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int releaseFd_ = -1;
+    bool held_ = false;
+};
+
+// Each case spoils one thing of a working set-up; the doctor names it and its fix, and every
+// other check stays as it was.
+TEST_F(TarnixctlE2e, DoctorNamesWhatKeepsTheKeyboardFromTheUser) {
+    const std::string udevRoot = home_.File("udev");
+    InstallUdevFiles(udevRoot, sim_);
+    const std::string command = sim_.CommandNode();
+    const std::string helper = udevRoot + "/usr/lib/udev/tarnix-hid-interface";
+    ::setenv("XDG_RUNTIME_DIR", home_.Folder().c_str(), 1);
+    std::string error;
+    const std::optional<std::string> lockFile = InterprocessLock::LockFileFor(command, error);
+    ASSERT_TRUE(lockFile) << error;
+    std::unique_ptr<LockHolder> holder;
+
+    struct Case {
+        std::string name;
+        std::function<void()> spoil;
+        std::function<void()> mend;
+        std::function<std::vector<std::string>()> expected;  // in the output; none: all is well
+    };
+    const Case cases[] = {
+        {"healthy", [] {}, [] {}, [] { return std::vector<std::string>{}; }},
+        {"unreadable node",
+         [&] { std::filesystem::permissions(command, std::filesystem::perms::none); },
+         [&] { std::filesystem::permissions(command, std::filesystem::perms(0600)); },
+         [&] {
+             return std::vector<std::string>{
+                 "failed  access: cannot open " + command + " (command) for reading and writing",
+                 "fix: install the udev rule and its helper (see the udev checks), or for now: "
+                 "sudo setfacl -m u:",
+                 ":rw " + command + "\n"};
+         }},
+        {"helper missing", [&] { std::filesystem::remove(helper); },
+         [&] { InstallUdevFiles(udevRoot, sim_); },
+         [] {
+             return std::vector<std::string>{
+                 "failed  udev helper: /usr/lib/udev/tarnix-hid-interface is missing",
+                 "fix: sudo install -m 755 build-release/bin/tarnix-hid-interface /usr/lib/udev/"};
+         }},
+        {"lock held", [&] { holder = std::make_unique<LockHolder>(*lockFile); },
+         [&] { holder.reset(); },
+         [&] {
+             const std::string pid = std::to_string(holder->Pid());
+             return std::vector<std::string>{
+                 "failed  lock: the keyboard's lock " + *lockFile + " is held by process " + pid,
+                 "fix: let it finish, or end it: kill " + pid + "\n"};
+         }},
+    };
+    for (const Case& c : cases) {
+        c.spoil();
+        if (holder) {
+            ASSERT_TRUE(holder->Held()) << c.name;
+        }
+        const std::vector<std::string> expected = c.expected();
+        const ToolRun run = Run("env -u XDG_SESSION_ID TARNIX_UDEV_ROOT='" + udevRoot + "' " +
+                                CommandLine("doctor", home_.Folder()) + " 2>&1");
+        const ToolRun json = Run("env -u XDG_SESSION_ID TARNIX_UDEV_ROOT='" + udevRoot + "' " +
+                                 CommandLine("doctor --json", home_.Folder()) + " 2>/dev/null");
+        c.mend();
+        EXPECT_EQ(run.exitCode, expected.empty() ? 0 : 1) << c.name << "\n" << run.output;
+        EXPECT_EQ(json.exitCode, run.exitCode) << c.name;
+        for (const std::string& text : expected)
+            EXPECT_NE(run.output.find(text), std::string::npos) << c.name << ": " << text << "\n"
+                                                                << run.output;
+        // One check fails in each spoilt case: the others do not take the blame.
+        std::size_t failures = 0;
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);)
+            failures += line.starts_with("failed ") ? 1 : 0;
+        EXPECT_EQ(failures, expected.empty() ? 0u : 1u) << c.name << "\n" << run.output;
+        const nlohmann::json document = nlohmann::json::parse(json.output, nullptr, false);
+        ASSERT_FALSE(document.is_discarded()) << c.name << ": " << json.output;
+        EXPECT_EQ(document["ok"], expected.empty()) << c.name;
     }
 }
 

@@ -90,6 +90,23 @@ class MainWindowTest : public QObject, protected testing::WindowFixture {
         QVERIFY(!program->window->isVisible());
     }
 
+    // A keyboard this user may not open is not called missing: the message names the doctor.
+    void aKeyboardThatMayNotBeOpenedIsToldFromAMissingOne() {
+        testing::InProcessSimulator sim;
+        QVERIFY(sim.Ready());
+        sim.Finder().DenyAccess(true);
+        auto program = Start(sim, false);
+        QVERIFY(program);
+        QTRY_VERIFY(program->window->Initialised());
+        QTRY_VERIFY(program->window->Session().Device().accessDenied);
+        program->window->HandleCommand(command::kOpen);
+        QCOMPARE(program->prompt.Shown(),
+                 std::vector<std::string>{program->language.Text("MAIN_NO_ACCESS_PROMPT")});
+        QVERIFY(program->language.Text("MAIN_NO_ACCESS_PROMPT").find("tarnixctl doctor") !=
+                std::string::npos);
+        QVERIFY(!program->window->isVisible());
+    }
+
     void theFirstConnectionShowsTheWindowAndLoadsTheKeyboard() {
         testing::InProcessSimulator sim;
         QVERIFY(sim.Ready());

@@ -18,7 +18,8 @@ bool InProcessKeyboardFinder::Wake(DeviceLink& link) {
 
 KeyboardFinder::Search InProcessKeyboardFinder::Find(DeviceLink& link) {
     found_ = keyboard_.PluggedGeneration();
-    if (!found_) return Search::NotFound;
+    link.StateWriter().accessDenied = found_ && deny_;
+    if (!found_ || deny_) return Search::NotFound;
     std::lock_guard lock(link.DeviceLock());
     RecordArrivedKeyboard(link.StateWriter(), keyboard_.ProductId());
     return Search::Found;

@@ -3,6 +3,7 @@
 // would. The DeviceLink handed to the finder is built over the same keyboard.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -19,7 +20,12 @@ class InProcessKeyboardFinder final : public KeyboardFinder {
     [[nodiscard]] Search Find(DeviceLink& link) override;
     [[nodiscard]] bool StillPresent(DeviceLink& link) override;
 
+    // While set, a plugged keyboard is seen but may not be opened, as a node without access
+    // rights would be: Find records the denial and finds nothing.
+    void DenyAccess(bool deny) { deny_ = deny; }
+
   private:
+    std::atomic<bool> deny_{false};
     InProcessKeyboard& keyboard_;
     std::optional<std::uint64_t> found_;  // the plug-in that Find found last
 };

@@ -25,6 +25,7 @@ constexpr std::string_view kInterfaceTextKeys[] = {
     "MAIN_PROMPT_DEFAULT",
     "MAIN_PROMPT_INPORT",
     "MAIN_NO_DEVICE_PROMPT",
+    "MAIN_NO_ACCESS_PROMPT",
     "PROFILE_1",
     "PROFILE_2",
     "PROFILE_3",
