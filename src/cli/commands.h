@@ -23,6 +23,10 @@ int ShowCommand(CliEnvironment& environment, Arguments arguments);
 int AssignCommand(CliEnvironment& environment, Arguments arguments);
 int MacroCommand(CliEnvironment& environment, Arguments arguments);
 int PreviewCommand(CliEnvironment& environment, Arguments arguments);
+int KeysCommand(CliEnvironment& environment, Arguments arguments);
+int ColoursCommand(CliEnvironment& environment, Arguments arguments);
+int ExportCommand(CliEnvironment& environment, Arguments arguments);
+int ImportCommand(CliEnvironment& environment, Arguments arguments);
 
 // Six hexadecimal digits RRGGBB as red, green and blue.
 std::optional<std::array<std::uint8_t, 3>> ColourOf(std::string_view word);

@@ -50,9 +50,10 @@ constexpr Command kCommands[] = {
      "  ACTION  default | key:NAME | mouse:left|right|middle|wheelup|wheeldown |\n"
      "          media:NAME or 0-17 | function:0-10 | macro:ID\n"},
     {"macro", MacroCommand,
-     "usage: tarnixctl macro list | export ID FILE | import FILE [--replace ID]\n"
-     "Lists the keyboard's macros, writes one to FILE as text, or reads one from FILE (a new\n"
-     "macro, or in place of macro ID) and writes the macros to the keyboard. The text is\n"
+     "usage: tarnixctl macro list | export ID FILE | import FILE [--replace ID] | delete ID\n"
+     "Lists the keyboard's macros, writes one to FILE as text, reads one from FILE (a new\n"
+     "macro, or in place of macro ID), or deletes macro ID, and writes the macros to the\n"
+     "keyboard; keys that played a deleted macro return to their default. The text is\n"
      "  name = Combo\n"
      "  cycles = 1\n"
      "  press A 50\n"
@@ -81,6 +82,10 @@ constexpr Command kCommands[] = {
      "Without changes, prints the lighting of a profile (the active one by default). With\n"
      "changes, writes each changed value to the keyboard at once; a colour turns multicolour "
      "off.\n"},
+    {"keys", KeysCommand,
+     "usage: tarnixctl keys [--profile 1-3] [--json]\n"
+     "Reads the keyboard's key maps and prints, for each profile (or the one given), every key\n"
+     "whose assignment is not the default, as show prints an archive's.\n"},
 };
 
 constexpr std::string_view kOverview =
@@ -92,8 +97,9 @@ constexpr std::string_view kOverview =
     "  restore FILE         an archive onto the keyboard\n"
     "  validate FILE        checks an archive\n"
     "  show FILE [--json]   what an archive holds\n"
+    "  keys [--json]        the keyboard's key assignments\n"
     "  assign KEY ACTION    gives one key a new function\n"
-    "  macro ...            lists, exports and imports macros\n"
+    "  macro ...            lists, exports, imports and deletes macros\n"
     "  profile [N]          the active profile (1-3), or makes N active\n"
     "  lighting [OPTIONS]   a profile's lighting, or changes it\n"
     "  preview MODE [...]   plays a lighting mode in the terminal\n\n"

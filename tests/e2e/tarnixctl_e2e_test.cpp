@@ -234,6 +234,28 @@ TEST_F(TarnixctlE2e, AssignGivesEachActionItsKeyEntry) {
     EXPECT_EQ(Tarnixctl("assign A macro:9").exitCode, 2);
 }
 
+TEST_F(TarnixctlE2e, KeysPrintsTheKeyboardsAssignments) {
+    ASSERT_EQ(Tarnixctl("assign B key:C").exitCode, 0);
+    ASSERT_EQ(Tarnixctl("assign --profile 3 G1 function:3").exitCode, 0);
+    const nlohmann::json all = nlohmann::json::parse(Tarnixctl("keys --json").output);
+    ASSERT_EQ(all["profiles"].size(), 3u);
+    EXPECT_FALSE(all.contains("macros"));
+    ASSERT_EQ(all["profiles"][0]["keys"].size(), 1u);
+    EXPECT_EQ(all["profiles"][0]["keys"][0]["key"], "B");
+    EXPECT_EQ(all["profiles"][0]["keys"][0]["value"], "C");
+    EXPECT_TRUE(all["profiles"][1]["keys"].empty());
+    const nlohmann::json third = nlohmann::json::parse(Tarnixctl("keys --profile 3 --json").output);
+    ASSERT_EQ(third["profiles"].size(), 1u);
+    EXPECT_EQ(third["profiles"][0]["profile"], 3);
+    EXPECT_EQ(third["profiles"][0]["keys"][0]["type"], "function");
+    EXPECT_EQ(Tarnixctl("keys --profile 2").output, "Profile 2: all keys default\n");
+    for (const char* bad : {"keys --profile 4", "keys --profile", "keys extra"}) {
+        const ToolRun run = Tarnixctl(bad, true);
+        EXPECT_EQ(run.exitCode, 2) << bad;
+        EXPECT_NE(run.output.find("usage: tarnixctl keys"), std::string::npos) << run.output;
+    }
+}
+
 TEST_F(TarnixctlE2e, MacrosImportExportAndABadFileWritesNothing) {
     const std::string good =
         home_.Write("combo.txt",
@@ -271,6 +293,55 @@ std::vector<std::string> Commands(const std::vector<std::string>& requests) {
     for (const std::string& request : requests)
         commands.push_back(request.substr(6, 2));
     return commands;
+}
+
+// The macro image at the start of the keyboard's macro memory (its length in bytes 2-3); what
+// follows is left over from longer images.
+std::vector<std::uint8_t> MacroImage(const std::vector<std::uint8_t>& memory) {
+    if (memory.size() < 4) return memory;
+    const std::size_t length = std::min<std::size_t>(memory[2] | memory[3] << 8, memory.size());
+    return std::vector<std::uint8_t>(memory.begin(), memory.begin() + length);
+}
+
+// Keys of every profile play macros by position: deleting one moves the keys of the macros after
+// it, and keys that played it return to their default, exactly as a configuration made without
+// it would be written.
+TEST_F(TarnixctlE2e, MacroDeleteRewritesTheKeysOfEveryProfile) {
+    const auto restore = [&](std::vector<int> ids, bool withDeleted) {
+        std::unique_ptr<KeyboardConfig> config = FreshConfig();
+        for (int id : ids) {
+            MacroRecord macro;
+            macro.id = static_cast<std::uint16_t>(id);
+            macro.SetName(u"M" + std::u16string(1, static_cast<char16_t>(u'0' + id)));
+            config->macros.push_back(macro);
+        }
+        if (withDeleted) config->Table()[30] = {AssignMacro, 1, 2, 0, 0};  // profile 1, A
+        config->Table()[512 * 2 + 48] = {AssignMacro, 1, 3, 0, 0};         // profile 3, B
+        config->Table()[512 + 46] = {AssignMacro, 1, 1, 0, 0};             // profile 2, C
+        const std::vector<std::uint8_t> bytes = SerializeArchive(*config);
+        return Tarnixctl("restore " +
+                         home_.Write("macros.fwc", std::string(bytes.begin(), bytes.end())))
+            .exitCode;
+    };
+    ASSERT_EQ(restore({1, 3}, false), 0);
+    const std::vector<std::uint8_t> expectedKeys = sim_.Dump("keyblock");
+    const std::vector<std::uint8_t> expectedMacros = sim_.Dump("macro");
+    ASSERT_EQ(restore({1, 2, 3}, true), 0);
+    ASSERT_NE(sim_.Dump("keyblock"), expectedKeys);
+
+    sim_.ClearRequests();
+    for (const char* bad : {"macro delete 9", "macro delete x", "macro delete", "macro delete 1 2"})
+        EXPECT_EQ(Tarnixctl(bad).exitCode, 2) << bad;
+    for (const std::string& command : Commands(sim_.Requests()))
+        EXPECT_TRUE(command != "08" && command != "0a" && command != "0A") << "nothing was written";
+    const ToolRun unknown = Tarnixctl("macro delete 9", true);
+    EXPECT_EQ(unknown.output.substr(0, unknown.output.find('\n')),
+              "tarnixctl: the keyboard has no macro '9'");
+
+    ASSERT_EQ(Tarnixctl("macro delete 2").exitCode, 0);
+    EXPECT_EQ(sim_.Dump("keyblock"), expectedKeys);
+    EXPECT_EQ(MacroImage(sim_.Dump("macro")), MacroImage(expectedMacros));
+    EXPECT_EQ(Tarnixctl("macro list").output.find("M2"), std::string::npos);
 }
 
 // A damaged working archive is renamed before the keyboard's copy takes its place, and said.
