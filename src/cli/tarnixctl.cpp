@@ -86,6 +86,12 @@ constexpr Command kCommands[] = {
      "usage: tarnixctl keys [--profile 1-3] [--json]\n"
      "Reads the keyboard's key maps and prints, for each profile (or the one given), every key\n"
      "whose assignment is not the default, as show prints an archive's.\n"},
+    {"colours", ColoursCommand,
+     "usage: tarnixctl colours [--profile 1-3] [--layout 1-10] [KEY=RRGGBB ...] [--json]\n"
+     "Without KEY=RRGGBB, prints the per-key colours of lighting mode 20 for a profile (the\n"
+     "active one by default) in its colour layout in use, or in layout N. With them, paints each\n"
+     "KEY (a key name, FN, or G for the G-keys) in its colour, in the layout in use or in layout\n"
+     "N, which then becomes the one in use, and sends the colours to the keyboard.\n"},
 };
 
 constexpr std::string_view kOverview =
@@ -98,6 +104,7 @@ constexpr std::string_view kOverview =
     "  validate FILE        checks an archive\n"
     "  show FILE [--json]   what an archive holds\n"
     "  keys [--json]        the keyboard's key assignments\n"
+    "  colours [KEY=RRGGBB] the per-key colours, or paints keys\n"
     "  assign KEY ACTION    gives one key a new function\n"
     "  macro ...            lists, exports, imports and deletes macros\n"
     "  profile [N]          the active profile (1-3), or makes N active\n"

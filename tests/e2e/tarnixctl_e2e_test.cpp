@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "model/archive_format.h"
+#include "model/key_button_table.h"
 #include "platform/single_instance.h"
 #include "simulator_process.h"
 #include "temp_folder.h"
@@ -87,6 +88,10 @@ TEST_F(TarnixctlE2e, TellsTheRunningProgramAfterWritingToTheKeyboard) {
         {"assign B key:C", true},
         {"lighting --speed 1", true},
         {"macro import " + macroFile, true},
+        {"keys", false},
+        {"colours", false},
+        {"colours A=00FF00", true},
+        {"macro delete 1", true},
     };
     for (const auto& [command, writes] : cases) {
         std::vector<InstanceRequest> heard;
@@ -285,6 +290,52 @@ TEST_F(TarnixctlE2e, MacrosImportExportAndABadFileWritesNothing) {
                   .exitCode,
               0);
     EXPECT_NE(Tarnixctl("macro list").output.find("Two"), std::string::npos);
+}
+
+TEST_F(TarnixctlE2e, ColoursPaintsKeysAndPrintsTheirLayout) {
+    const auto at = [&](int profile, int position) {
+        const std::vector<std::uint8_t> colours = sim_.Dump("colors " + std::to_string(profile));
+        const auto first = colours.begin() + position * 3;
+        return std::vector<std::uint8_t>(first, first + 3);
+    };
+    int positionOfA = -1;
+    for (const KeyButton& button : KeyButtonTable()) {
+        if (button.keyCode == 30) positionOfA = button.keyPosition;
+    }
+    ASSERT_EQ(Tarnixctl("colours A=00FF00 fn=0000FF").exitCode, 0);
+    EXPECT_EQ(at(0, positionOfA), (std::vector<std::uint8_t>{0x00, 0xFF, 0x00}));
+    EXPECT_EQ(at(0, kFnKeyPosition), (std::vector<std::uint8_t>{0x00, 0x00, 0xFF}));
+    const nlohmann::json first = nlohmann::json::parse(Tarnixctl("colours --json").output);
+    EXPECT_EQ(first["profile"], 1);
+    EXPECT_EQ(first["colors"]["A"], "00FF00");
+    EXPECT_EQ(first["colors"]["FN"], "0000FF");
+
+    // Another layout of profile 2: it becomes the one in use, and the keyboard takes it whole.
+    ASSERT_EQ(Tarnixctl("colours --profile 2 --layout 3 a=112233").exitCode, 0);
+    EXPECT_EQ(at(1, positionOfA), (std::vector<std::uint8_t>{0x11, 0x22, 0x33}));
+    const nlohmann::json second =
+        nlohmann::json::parse(Tarnixctl("colours --profile 2 --json").output);
+    EXPECT_EQ(second["layout"], 3);
+    EXPECT_EQ(second["colors"]["A"], "112233");
+    EXPECT_NE(nlohmann::json::parse(
+                  Tarnixctl("colours --profile 2 --layout 1 --json").output)["colors"]["A"],
+              "112233");
+
+    sim_.ClearRequests();
+    const std::pair<std::string, std::string> bad[] = {
+        {"--profile 4", "--profile takes 1, 2 or 3"},
+        {"--layout 11 A=000000", "--layout takes 1 to 10"},
+        {"NOSUCHKEY=FF0000", "'NOSUCHKEY' is not a key with a colour of its own"},
+        {"A=GG0000", "'GG0000' is not a colour"},
+        {"A=FFF", "'FFF' is not a colour"},
+        {"B=000000 A", "unexpected 'A'"},
+    };
+    for (const auto& [arguments, error] : bad) {
+        const ToolRun run = Tarnixctl("colours " + arguments, true);
+        EXPECT_EQ(run.exitCode, 2) << arguments;
+        EXPECT_EQ(run.output.rfind("tarnixctl: " + error, 0), 0u) << run.output;
+    }
+    EXPECT_TRUE(sim_.Requests().empty()) << "nothing reached the keyboard";
 }
 
 // The command byte of each logged request.
