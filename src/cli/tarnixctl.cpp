@@ -90,8 +90,17 @@ constexpr Command kCommands[] = {
      "usage: tarnixctl colours [--profile 1-3] [--layout 1-10] [KEY=RRGGBB ...] [--json]\n"
      "Without KEY=RRGGBB, prints the per-key colours of lighting mode 20 for a profile (the\n"
      "active one by default) in its colour layout in use, or in layout N. With them, paints each\n"
-     "KEY (a key name, FN, or G for the G-keys) in its colour, in the layout in use or in layout\n"
+     "KEY (a key name, FN, or GKEYS for the G-keys) in its colour, in the layout in use or in layout\n"
      "N, which then becomes the one in use, and sends the colours to the keyboard.\n"},
+    {"export", ExportCommand,
+     "usage: tarnixctl export FILE\n"
+     "Reads the keyboard's whole configuration (the key maps, macros, lighting and per-key\n"
+     "colours of the three profiles) into FILE, a JSON text described in tarnixctl(1).\n"},
+    {"import", ImportCommand,
+     "usage: tarnixctl import FILE\n"
+     "Checks the whole of FILE, as export writes it, and writes it to the keyboard. A file\n"
+     "with any wrong entry is reported with the entry's path (profiles[1].keys.A) and nothing\n"
+     "is written.\n"},
 };
 
 constexpr std::string_view kOverview =
@@ -105,6 +114,8 @@ constexpr std::string_view kOverview =
     "  show FILE [--json]   what an archive holds\n"
     "  keys [--json]        the keyboard's key assignments\n"
     "  colours [KEY=RRGGBB] the per-key colours, or paints keys\n"
+    "  export FILE          the keyboard's whole configuration into a text file\n"
+    "  import FILE          a configuration file onto the keyboard\n"
     "  assign KEY ACTION    gives one key a new function\n"
     "  macro ...            lists, exports, imports and deletes macros\n"
     "  profile [N]          the active profile (1-3), or makes N active\n"

@@ -80,7 +80,7 @@ std::vector<int> NamedColourPositions() {
 
 std::string ColourPositionName(int position) {
     if (position == kFnKeyPosition) return "FN";
-    if (position == kGKeyKeyPosition) return "G";
+    if (position == kGKeyKeyPosition) return "GKEYS";
     for (const KeyButton& button : KeyButtonTable()) {
         if (button.keyPosition == position) return KeyCodeName(button.keyCode);
     }
@@ -89,7 +89,7 @@ std::string ColourPositionName(int position) {
 
 std::optional<int> ColourPositionNamed(std::string_view word, const TextLookup& texts) {
     if (EqualsIgnoringCase(word, "FN")) return kFnKeyPosition;
-    if (EqualsIgnoringCase(word, "G")) return kGKeyKeyPosition;
+    if (EqualsIgnoringCase(word, "GKEYS")) return kGKeyKeyPosition;
     if ((word.starts_with("G") || word.starts_with("g")) &&
         NumberIn(word.substr(1), 1, kGKeyButtonCount)) {
         return kGKeyKeyPosition;

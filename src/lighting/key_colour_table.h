@@ -61,10 +61,10 @@ ColourRef ColourRefOf(Rgb colour);
 std::optional<int> KeyPositionOf(int controlId);
 
 // The positions a colour can be given, by name: every key button's (its key's name, A, LSHIFT,
-// S_7), Fn's ("FN") and the G-keys' shared one ("G"), in that order.
+// S_7), Fn's ("FN") and the G-keys' shared one ("GKEYS"), in that order.
 std::vector<int> NamedColourPositions();
 std::string ColourPositionName(int position);
-// The position a word names: a key button's key in any of its names, FN, G or G1-G9; nothing
+// The position a word names: a key button's key in any of its names, FN, GKEYS or G1-G9; nothing
 // for a key without a button of its own.
 std::optional<int> ColourPositionNamed(std::string_view word, const TextLookup& texts);
 

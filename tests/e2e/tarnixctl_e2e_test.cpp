@@ -92,6 +92,8 @@ TEST_F(TarnixctlE2e, TellsTheRunningProgramAfterWritingToTheKeyboard) {
         {"colours", false},
         {"colours A=00FF00", true},
         {"macro delete 1", true},
+        {"export " + home_.File("all.json"), false},
+        {"import " + home_.File("all.json"), true},
     };
     for (const auto& [command, writes] : cases) {
         std::vector<InstanceRequest> heard;
@@ -393,6 +395,104 @@ TEST_F(TarnixctlE2e, MacroDeleteRewritesTheKeysOfEveryProfile) {
     EXPECT_EQ(sim_.Dump("keyblock"), expectedKeys);
     EXPECT_EQ(MacroImage(sim_.Dump("macro")), MacroImage(expectedMacros));
     EXPECT_EQ(Tarnixctl("macro list").output.find("M2"), std::string::npos);
+}
+
+// Everything the keyboard holds that the program configures, as the simulator dumps it.
+std::vector<std::vector<std::uint8_t>> KeyboardContent(SimulatorProcess& sim) {
+    return {sim.Dump("keyblock"), MacroImage(sim.Dump("macro")), sim.Dump("lighting"),
+            sim.Dump("colors")};
+}
+
+TEST_F(TarnixctlE2e, ExportThenImportGivesBackTheKeyboard) {
+    const std::string combo = home_.Write("combo.txt", "name = Combo\ncycles = 2\npress A 50\n");
+    for (const std::string& setup : std::vector<std::string>{
+             "macro import " + combo, "assign B key:C", "assign --profile 2 G1 macro:1",
+             "assign --profile 3 A function:3", "lighting --profile 2 --mode 4 --speed 1",
+             "lighting --profile 1 --multicolor off", "colours A=00FF00",
+             "colours --profile 3 FN=123456 GKEYS=654321"}) {
+        ASSERT_EQ(Tarnixctl(setup).exitCode, 0) << setup;
+    }
+    const std::string file = home_.File("keyboard.json");
+    ASSERT_EQ(Tarnixctl("export " + file).exitCode, 0);
+    const std::string exported = testing::TempFolder::Read(file);
+    const nlohmann::json document = nlohmann::json::parse(exported);
+    EXPECT_EQ(document["format"], "tarnix-keyboard-configuration");
+    EXPECT_EQ(document["version"], 1);
+    EXPECT_EQ(document["profiles"][0]["keys"]["B"], "key:C");
+    EXPECT_EQ(document["profiles"][1]["keys"]["G1"], "macro:1");
+    EXPECT_EQ(document["profiles"][1]["lighting"]["mode"], 4);
+    EXPECT_EQ(document["profiles"][2]["colors"]["FN"], "123456");
+    EXPECT_EQ(document["profiles"][2]["colors"]["GKEYS"], "654321");
+    EXPECT_NE(document["profiles"][2]["colors"]["G"], "654321") << "the key G is not the G-keys";
+    EXPECT_EQ(document["macros"][0]["steps"], nlohmann::json::array({"press A 50"}));
+    // An import sends whole colour layouts: keys of no button become black, as when the program
+    // sends a layout. (Multicolour is written as 1 when on, as the lighting view writes it, so
+    // the factory's 0xFF is turned off above.) From then on export and import give back the
+    // same bytes.
+    ASSERT_EQ(Tarnixctl("import " + file).exitCode, 0);
+    const auto before = KeyboardContent(sim_);
+
+    for (const char* change :
+         {"assign B default", "macro delete 1", "lighting --profile 2 --mode 1 --brightness 1",
+          "lighting --profile 1 --color 0000FF --multicolor on", "colours A=FFFFFF",
+          "colours --profile 3 --layout 2 FN=000000"}) {
+        ASSERT_EQ(Tarnixctl(change).exitCode, 0) << change;
+    }
+    const auto changed = KeyboardContent(sim_);
+    for (std::size_t part = 0; part < before.size(); ++part)
+        ASSERT_NE(changed[part], before[part]) << "part " << part << " was changed";
+
+    ASSERT_EQ(Tarnixctl("import " + file).exitCode, 0);
+    const auto after = KeyboardContent(sim_);
+    for (std::size_t part = 0; part < before.size(); ++part)
+        EXPECT_EQ(after[part], before[part]) << "part " << part;
+    ASSERT_EQ(Tarnixctl("export " + home_.File("again.json")).exitCode, 0);
+    EXPECT_EQ(testing::TempFolder::Read(home_.File("again.json")), exported);
+}
+
+TEST_F(TarnixctlE2e, AnImportFileWithAWrongEntryIsNamedAndWritesNothing) {
+    const std::string combo = home_.Write("combo.txt", "name = Combo\npress A 50\n");
+    ASSERT_EQ(Tarnixctl("macro import " + combo).exitCode, 0);
+    ASSERT_EQ(Tarnixctl("export " + home_.File("good.json")).exitCode, 0);
+    const nlohmann::json good =
+        nlohmann::json::parse(testing::TempFolder::Read(home_.File("good.json")));
+    const auto with = [&](const std::string& pointer, nlohmann::json value) {
+        nlohmann::json document = good;
+        document[nlohmann::json::json_pointer(pointer)] = std::move(value);
+        return document.dump(1);
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {with("/profiles/1/keys/A", "key:NOSUCHKEY"),
+         "profiles[1].keys.A: 'key:NOSUCHKEY' is not an action"},
+        {with("/profiles/1/keys/B", "macro:9"), "profiles[1].keys.B: 'macro:9' is not an action"},
+        {with("/profiles/0/keys/NOSUCHKEY", "default"), "profiles[0].keys.NOSUCHKEY: is not a key"},
+        {with("/profiles/2/colors/A", "GG0000"),
+         "profiles[2].colors.A: takes six hexadecimal digits RRGGBB"},
+        {with("/profiles/2/colors/NOSUCHKEY", "000000"),
+         "profiles[2].colors.NOSUCHKEY: is not a key with a colour of its own"},
+        {with("/profiles/0/lighting/brightness", 9),
+         "profiles[0].lighting.brightness: takes a whole number from 0 to 5"},
+        {with("/profiles/0/lighting/volume", 9), "profiles[0].lighting.volume: is unknown"},
+        {with("/macros/0/steps/0", "hold A 5"), "macros[0].steps[0]: a step is"},
+        {with("/macros/0/cycles", 0), "macros[0].cycles: takes a whole number from 1 to 255"},
+        {with("/version", 2), "version: must be 1"},
+        {with("/format", "other"), "format: must be \"tarnix-keyboard-configuration\""},
+        {with("/profiles/2", nullptr), "profiles[2]: must be an object"},
+        {"{\"format\": ", "not valid JSON at byte"},
+        {with("/profiles/0/lighting/mode", 19),
+         "profiles[0].lighting.mode: the keyboard offers no selectable mode 19"},
+    };
+    const auto content = KeyboardContent(sim_);
+    for (const auto& [text, error] : cases) {
+        const std::string file = home_.Write("bad.json", text);
+        const ToolRun run = Tarnixctl("import " + file, true);
+        EXPECT_EQ(run.exitCode, 1) << error;
+        EXPECT_EQ(run.output.rfind("tarnixctl: " + file + ": " + error, 0), 0u) << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    }
+    EXPECT_EQ(KeyboardContent(sim_), content) << "nothing was written";
+    EXPECT_EQ(Tarnixctl("import").exitCode, 2);
+    EXPECT_EQ(Tarnixctl("import " + home_.File("missing.json")).exitCode, 1);
 }
 
 // A damaged working archive is renamed before the keyboard's copy takes its place, and said.
