@@ -520,8 +520,14 @@ TEST_F(TarnixctlE2e, AReadThatFailsWritesNothingBack) {
     ASSERT_EQ(Tarnixctl("assign G1 function:3").exitCode, 0);
     const std::string macroFile = home_.Write("m.txt", "name = M\npress A 10\n");
     ASSERT_EQ(Tarnixctl("macro import " + macroFile).exitCode, 0);
+    const std::string exported = home_.File("all.json");
+    ASSERT_EQ(Tarnixctl("export " + exported).exitCode, 0);
+    const std::string exportedText = testing::TempFolder::Read(exported);
+    ASSERT_EQ(Tarnixctl("assign C key:D").exitCode, 0);  // so that the import would change it
     const std::vector<std::uint8_t> keyBlocks = sim_.Dump("keyblock");
     const std::vector<std::uint8_t> macros = sim_.Dump("macro");
+    const std::vector<std::uint8_t> lighting = sim_.Dump("lighting");
+    const std::vector<std::uint8_t> colours = sim_.Dump("colors");
 
     // Where the reads of the configuration fall among a command's requests (1 = the first).
     sim_.ClearRequests();
@@ -539,9 +545,11 @@ TEST_F(TarnixctlE2e, AReadThatFailsWritesNothingBack) {
         {nth("07", 21), "the key block of profile 3"},
         {nth("09", 1), "the macros"},
     };
-    for (const char* command : {"assign A key:Z", "macro import m.txt", "macro list"}) {
+    for (const char* command : {"assign A key:Z", "macro import m.txt", "macro list",
+                                "macro delete 1", "keys", "export all.json", "import all.json"}) {
         std::string line = command;
         if (line.ends_with("m.txt")) line.replace(line.size() - 5, 5, macroFile);
+        if (line.ends_with("all.json")) line.replace(line.size() - 8, 8, exported);
         for (const auto& [at, what] : reads) {
             ASSERT_NE(at, 0u) << what;
             sim_.Control("fault refuse 0xFF " + std::to_string(at));
@@ -552,6 +560,9 @@ TEST_F(TarnixctlE2e, AReadThatFailsWritesNothingBack) {
                 << command << " / " << what << ": " << run.output;
             EXPECT_EQ(sim_.Dump("keyblock"), keyBlocks) << command << " / " << what;
             EXPECT_EQ(sim_.Dump("macro"), macros) << command << " / " << what;
+            EXPECT_EQ(sim_.Dump("lighting"), lighting) << command << " / " << what;
+            EXPECT_EQ(sim_.Dump("colors"), colours) << command << " / " << what;
+            EXPECT_EQ(testing::TempFolder::Read(exported), exportedText) << command;
         }
     }
 }
