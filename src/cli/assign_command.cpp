@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "model/archive_file.h"
+#include "model/configuration_file.h"
 #include "model/key_conversions.h"
 #include "model/key_map_writer.h"
 #include "model/key_table.h"
@@ -25,50 +26,6 @@ std::optional<int> RecordIndexNamed(std::string_view word, const TextLookup& tex
         return 255 + *NumberIn(word.substr(1), 1, kGKeyCount);
     }
     if (const std::optional<KeyCode> key = KeyNamed(word, texts)) return KeyIndexOf(*key);
-    return std::nullopt;
-}
-
-std::optional<int> MediaRowNamed(std::string_view word, const TextLookup& texts) {
-    if (const std::optional<int> row = NumberIn(word, 0, kMediaKeyCount - 1)) return row;
-    for (int row = 0; row < kMediaKeyCount; ++row) {
-        const KeyCode key = MediaKeyTable()[static_cast<std::size_t>(row)].keyCode;
-        if (EqualsIgnoringCase(KeyNameOf(texts, key), word)) return row;
-    }
-    return std::nullopt;
-}
-
-// The record an ACTION makes, without its G-key code; nothing when the action is not understood.
-std::optional<KeyAssignment> AssignmentOf(std::string_view action, const TextLookup& texts,
-                                          std::span<const MacroRecord> macros) {
-    const std::size_t colon = action.find(':');
-    const std::string_view kind = action.substr(0, colon);
-    const std::string_view what =
-        colon == std::string_view::npos ? std::string_view{} : action.substr(colon + 1);
-    if (action == "default") return KeyAssignment{};
-    if (kind == "key") {
-        if (const std::optional<KeyCode> key = KeyNamed(what, texts))
-            return KeyAssignment{AssignKey, 0, *key, 0, 0};
-    } else if (kind == "mouse") {
-        constexpr std::pair<std::string_view, KeyCode> kMouse[] = {
-            {"left", 369}, {"right", 370}, {"middle", 371}, {"wheelup", 353}, {"wheeldown", 354}};
-        for (const auto& [name, key] : kMouse) {
-            if (what == name) return KeyAssignment{AssignKey, 0, key, 0, 0};
-        }
-    } else if (kind == "media") {
-        if (const auto row = MediaRowNamed(what, texts))
-            return KeyAssignment{AssignMedia, 0, std::uint32_t(*row), 0, 0};
-    } else if (kind == "function") {
-        if (const auto number = NumberIn(what, 0, kKeyboardFunctionCount - 1)) {
-            return KeyAssignment{AssignFunction, 0, std::uint32_t(*number), 0, 0};
-        }
-    } else if (kind == "macro") {
-        const std::optional<int> id = NumberIn(what, 1, kMaxMacros);
-        for (const MacroRecord& macro : macros) {
-            // A key that plays a macro carries the macro's cycle count beside its id.
-            if (id && macro.id == *id)
-                return KeyAssignment{AssignMacro, macro.cycleCount, std::uint32_t(*id), 0, 0};
-        }
-    }
     return std::nullopt;
 }
 
@@ -95,7 +52,7 @@ int AssignCommand(CliEnvironment& environment, Arguments arguments) {
     std::lock_guard lock(environment.store.ConfigLock());
     KeyboardConfig& config = environment.store.Config();
     std::optional<KeyAssignment> record =
-        AssignmentOf(words[1], environment.language, config.macros);
+        ActionNamed(words[1], environment.language, config.macros, nullptr);
     if (!record) return UsageError("'" + std::string(words[1]) + "' is not an action", kUsage);
     if (target < 0) {
         std::fprintf(stderr, "tarnixctl: the keyboard did not report its active profile\n");

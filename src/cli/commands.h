@@ -24,6 +24,10 @@ int AssignCommand(CliEnvironment& environment, Arguments arguments);
 int MacroCommand(CliEnvironment& environment, Arguments arguments);
 int PreviewCommand(CliEnvironment& environment, Arguments arguments);
 int DoctorCommand(CliEnvironment& environment, Arguments arguments);
+int KeysCommand(CliEnvironment& environment, Arguments arguments);
+int ColoursCommand(CliEnvironment& environment, Arguments arguments);
+int ExportCommand(CliEnvironment& environment, Arguments arguments);
+int ImportCommand(CliEnvironment& environment, Arguments arguments);
 
 // Six hexadecimal digits RRGGBB as red, green and blue.
 std::optional<std::array<std::uint8_t, 3>> ColourOf(std::string_view word);

@@ -14,7 +14,7 @@ namespace tarnix {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: tarnixctl macro list | export ID FILE | import FILE [--replace ID]\n";
+    "usage: tarnixctl macro list | export ID FILE | import FILE [--replace ID] | delete ID\n";
 
 const MacroRecord* FindMacro(const MacroList& macros, int id) {
     for (const MacroRecord& macro : macros) {
@@ -92,6 +92,28 @@ int Import(CliEnvironment& environment, std::string_view file, std::optional<int
     return kExitOk;
 }
 
+// Deletes macro `id`: keys of any profile that play it return to their default, and since keys
+// play macros by position, all three key maps are written with the macros.
+int Delete(CliEnvironment& environment, std::string_view idWord) {
+    const std::optional<int> id = NumberIn(idWord, 1, kMaxMacros);
+    if (!environment.Connect()) return kExitNoKeyboard;
+    if (!environment.LoadConfiguration()) return kExitFailed;
+    std::lock_guard lock(environment.store.ConfigLock());
+    MacroList macros = environment.store.Config().macros;
+    const auto gone = std::find_if(macros.begin(), macros.end(),
+                                   [&](const MacroRecord& m) { return id && m.id == *id; });
+    if (gone == macros.end())
+        return UsageError("the keyboard has no macro '" + std::string(idWord) + "'", kUsage);
+    macros.erase(gone);
+    ReplaceMacroList(environment.store, environment.view, environment.language,
+                     environment.link.DevGetActiveProfile(), macros);
+    static_cast<void>(SaveWorkingArchive(WorkingArchivePath(environment.files.DataFolder()),
+                                         environment.store.Config()));
+    KeyMapWriter writer{environment.store, environment.link, environment.prompt,
+                        environment.language};
+    return writer.CommitConfig(true) ? kExitOk : kExitFailed;
+}
+
 }  // namespace
 
 int MacroCommand(CliEnvironment& environment, Arguments arguments) {
@@ -103,6 +125,10 @@ int MacroCommand(CliEnvironment& environment, Arguments arguments) {
             return Import(environment, arguments[1], NumberIn(arguments[3], 1, kMaxMacros));
         }
         return UsageError("import takes a file and perhaps --replace ID", kUsage);
+    }
+    if (action == "delete") {
+        if (arguments.size() == 2) return Delete(environment, arguments[1]);
+        return UsageError("delete takes one macro id", kUsage);
     }
     if (!(action == "list" && arguments.size() == 1) &&
         !(action == "export" && arguments.size() == 3)) {

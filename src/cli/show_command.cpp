@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "model/archive_file.h"
 #include "model/key_conversions.h"
+#include "model/key_words.h"
 #include "platform/text_encoding.h"
 
 namespace tarnix {
@@ -111,6 +112,41 @@ int ShowCommand(CliEnvironment& environment, Arguments arguments) {
     }
     const nlohmann::json document = Describe(*config, environment.language);
     if (json) {
+        std::printf("%s\n", document.dump(2).c_str());
+    } else {
+        PrintText(document);
+    }
+    return kExitOk;
+}
+
+int KeysCommand(CliEnvironment& environment, Arguments arguments) {
+    constexpr std::string_view kUsage = "usage: tarnixctl keys [--profile 1-3] [--json]\n";
+    std::optional<int> profile;
+    bool json = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--json") {
+            json = true;
+        } else if (arguments[i] != "--profile") {
+            return UsageError("unexpected '" + std::string(arguments[i]) + "'", kUsage);
+        } else if (i + 1 >= arguments.size() || !(profile = NumberIn(arguments[++i], 1, 3))) {
+            return UsageError("--profile takes 1, 2 or 3", kUsage);
+        }
+    }
+    if (!environment.Connect()) return kExitNoKeyboard;
+    if (!environment.LoadConfiguration()) return kExitFailed;
+    nlohmann::json document;
+    {
+        std::lock_guard lock(environment.store.ConfigLock());
+        document = Describe(environment.store.Config(), environment.language);
+    }
+    // The key maps only: the macros have their own command.
+    document["macros"] = nlohmann::json::array();
+    if (profile) {
+        const nlohmann::json one = document["profiles"][static_cast<std::size_t>(*profile - 1)];
+        document["profiles"] = nlohmann::json::array({one});
+    }
+    if (json) {
+        document.erase("macros");
         std::printf("%s\n", document.dump(2).c_str());
     } else {
         PrintText(document);

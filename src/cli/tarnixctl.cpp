@@ -50,9 +50,10 @@ constexpr Command kCommands[] = {
      "  ACTION  default | key:NAME | mouse:left|right|middle|wheelup|wheeldown |\n"
      "          media:NAME or 0-17 | function:0-10 | macro:ID\n"},
     {"macro", MacroCommand,
-     "usage: tarnixctl macro list | export ID FILE | import FILE [--replace ID]\n"
-     "Lists the keyboard's macros, writes one to FILE as text, or reads one from FILE (a new\n"
-     "macro, or in place of macro ID) and writes the macros to the keyboard. The text is\n"
+     "usage: tarnixctl macro list | export ID FILE | import FILE [--replace ID] | delete ID\n"
+     "Lists the keyboard's macros, writes one to FILE as text, reads one from FILE (a new\n"
+     "macro, or in place of macro ID), or deletes macro ID, and writes the macros to the\n"
+     "keyboard; keys that played a deleted macro return to their default. The text is\n"
      "  name = Combo\n"
      "  cycles = 1\n"
      "  press A 50\n"
@@ -92,6 +93,26 @@ constexpr Command kCommands[] = {
      "TARNIX_UDEV_ROOT puts udev's folders (rules, helper, database) under another root.\n"
      "  --json  one JSON document instead of text\n",
      false},
+    {"keys", KeysCommand,
+     "usage: tarnixctl keys [--profile 1-3] [--json]\n"
+     "Reads the keyboard's key maps and prints, for each profile (or the one given), every key\n"
+     "whose assignment is not the default, as show prints an archive's.\n"},
+    {"colours", ColoursCommand,
+     "usage: tarnixctl colours [--profile 1-3] [--layout 1-10] [KEY=RRGGBB ...] [--json]\n"
+     "Without KEY=RRGGBB, prints the per-key colours of lighting mode 20 for a profile (the\n"
+     "active one by default) in its colour layout in use, or in layout N. With them, paints each\n"
+     "KEY (a key name, FN, or GKEYS for the G-keys) in its colour, in the layout in use or in "
+     "layout\n"
+     "N, which then becomes the one in use, and sends the colours to the keyboard.\n"},
+    {"export", ExportCommand,
+     "usage: tarnixctl export FILE\n"
+     "Reads the keyboard's whole configuration (the key maps, macros, lighting and per-key\n"
+     "colours of the three profiles) into FILE, a JSON text described in tarnixctl(1).\n"},
+    {"import", ImportCommand,
+     "usage: tarnixctl import FILE\n"
+     "Checks the whole of FILE, as export writes it, and writes it to the keyboard. A file\n"
+     "with any wrong entry is reported with the entry's path (profiles[1].keys.A) and nothing\n"
+     "is written.\n"},
 };
 
 constexpr std::string_view kOverview =
@@ -103,8 +124,12 @@ constexpr std::string_view kOverview =
     "  restore FILE         an archive onto the keyboard\n"
     "  validate FILE        checks an archive\n"
     "  show FILE [--json]   what an archive holds\n"
+    "  keys [--json]        the keyboard's key assignments\n"
+    "  colours [KEY=RRGGBB] the per-key colours, or paints keys\n"
+    "  export FILE          the keyboard's whole configuration into a text file\n"
+    "  import FILE          a configuration file onto the keyboard\n"
     "  assign KEY ACTION    gives one key a new function\n"
-    "  macro ...            lists, exports and imports macros\n"
+    "  macro ...            lists, exports, imports and deletes macros\n"
     "  profile [N]          the active profile (1-3), or makes N active\n"
     "  lighting [OPTIONS]   a profile's lighting, or changes it\n"
     "  preview MODE [...]   plays a lighting mode in the terminal\n"

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "model/key_button_table.h"
+#include "model/key_words.h"
+#include "platform/ini_document.h"
 
 namespace tarnix {
 namespace {
@@ -21,13 +23,34 @@ std::optional<int> PaintedPositionOf(int controlId) {
 
 }  // namespace
 
-void SendKeyColours(DeviceLink& link, const KeyColourBatch& batch) {
+bool SendKeyColours(DeviceLink& link, const KeyColourBatch& batch) {
     static_cast<void>(link.DevBeginBatch());
+    bool allTaken = true;
     for (const KeyColourWrite& write : batch.writes) {
-        static_cast<void>(link.DevWriteKeyColors(write.bytes, write.firstKey,
-                                                 static_cast<unsigned>(batch.profile)));
+        allTaken = link.DevWriteKeyColors(write.bytes, write.firstKey,
+                                          static_cast<unsigned>(batch.profile)) == kDevOk &&
+                   allTaken;
     }
     static_cast<void>(link.DevEndBatch());
+    return allTaken;
+}
+
+std::optional<std::array<std::uint8_t, 512>> ReadKeyColours(DeviceLink& link, int profile,
+                                                            int keyCount) {
+    std::array<std::uint8_t, kKeyColourBytes> colours{};
+    for (int first = 0; first <= keyCount; first += kKeysPerWrite) {
+        const std::size_t begin = static_cast<std::size_t>(first) * 3;
+        if (begin >= colours.size()) break;
+        const std::size_t length = std::min<std::size_t>(kKeysPerWrite * 3, colours.size() - begin);
+        std::array<std::uint8_t, kCommandPayloadSize> reply{};
+        if (link.DevReadKeyColors(reply, static_cast<std::uint8_t>(length),
+                                  static_cast<unsigned>(first),
+                                  static_cast<unsigned>(profile)) != kDevOk) {
+            return std::nullopt;
+        }
+        std::copy_n(reply.begin(), length, colours.begin() + static_cast<std::ptrdiff_t>(begin));
+    }
+    return colours;
 }
 
 Rgb RgbOf(ColourRef colour) {
@@ -44,6 +67,38 @@ std::optional<int> KeyPositionOf(int controlId) {
         if (GKeyControlId(n) == controlId) return kGKeyKeyPosition;
     }
     return PaintedPositionOf(controlId);
+}
+
+std::vector<int> NamedColourPositions() {
+    std::vector<int> positions;
+    for (const KeyButton& button : KeyButtonTable())
+        positions.push_back(button.keyPosition);
+    positions.push_back(kFnKeyPosition);
+    positions.push_back(kGKeyKeyPosition);
+    return positions;
+}
+
+std::string ColourPositionName(int position) {
+    if (position == kFnKeyPosition) return "FN";
+    if (position == kGKeyKeyPosition) return "GKEYS";
+    for (const KeyButton& button : KeyButtonTable()) {
+        if (button.keyPosition == position) return KeyCodeName(button.keyCode);
+    }
+    return std::to_string(position);
+}
+
+std::optional<int> ColourPositionNamed(std::string_view word, const TextLookup& texts) {
+    if (EqualsIgnoringCase(word, "FN")) return kFnKeyPosition;
+    if (EqualsIgnoringCase(word, "GKEYS")) return kGKeyKeyPosition;
+    if ((word.starts_with("G") || word.starts_with("g")) &&
+        NumberIn(word.substr(1), 1, kGKeyButtonCount)) {
+        return kGKeyKeyPosition;
+    }
+    const std::optional<KeyCode> key = KeyNamed(word, texts);
+    for (const KeyButton& button : KeyButtonTable()) {
+        if (key && button.keyCode == *key) return button.keyPosition;
+    }
+    return std::nullopt;
 }
 
 int KeyColourTable::ButtonIndexOf(int controlId) {
@@ -81,7 +136,11 @@ bool KeyColourTable::Follows(int profile, int controlId) const {
 }
 
 void KeyColourTable::Load(int profile, bool withGKeys) {
-    layout_ = std::clamp(files_.ReadPresentMode(profile), 0, 9);
+    LoadLayout(profile, files_.ReadPresentMode(profile), withGKeys);
+}
+
+void KeyColourTable::LoadLayout(int profile, int layout, bool withGKeys) {
+    layout_ = std::clamp(layout, 0, 9);
     tools_ = files_.ReadLayoutTools(profile, layout_);
     std::vector<int> buttons;
     std::vector<int> positions;
@@ -135,6 +194,17 @@ std::optional<KeyColourTable::Painted> KeyColourTable::Paint(int profile, int co
     const KeyColourWrite write{static_cast<unsigned>(*position),
                                {colour.red, colour.green, colour.blue}};
     return Painted{{controlId, colour}, {profile, {write}}};
+}
+
+KeyColourBatch KeyColourTable::SetPositionColour(int profile, int position, Rgb colour) {
+    const bool follow = ColourRefOf(colour) == tools_.base;
+    Store(profile, position, colour);
+    for (int button = 0; button < kButtons; ++button) {
+        if (KeyPositionOf(ControlIdAt(button)) == position)
+            follows_[static_cast<std::size_t>(profile)][static_cast<std::size_t>(button)] = follow;
+    }
+    files_.WriteKeyColor(profile, layout_, position, {ColourRefOf(colour), follow});
+    return {profile, {{static_cast<unsigned>(position), {colour.red, colour.green, colour.blue}}}};
 }
 
 std::optional<KeyColourTable::Recoloured> KeyColourTable::SetBaseColour(int profile, int keyCount,

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "device/device_link.h"
@@ -16,6 +18,8 @@
 #include "lighting/profile_settings.h"
 
 namespace tarnix {
+
+class TextLookup;
 
 inline constexpr std::size_t kKeyColourBytes = 512;
 inline constexpr int kKeyColourPositions = 170;
@@ -32,9 +36,15 @@ struct KeyColourBatch {
     std::vector<KeyColourWrite> writes;
 };
 
-// Sends the batch. Results are not looked at: a write the keyboard misses leaves its old colours
-// until the next send.
-void SendKeyColours(DeviceLink& link, const KeyColourBatch& batch);
+// Sends the batch: true when the keyboard took every write. The window does not look at the
+// result (a write the keyboard misses leaves its old colours until the next send); the command
+// line reports it.
+bool SendKeyColours(DeviceLink& link, const KeyColourBatch& batch);
+
+// The colours the keyboard holds for `profile`'s first `keyCount` + 1 positions (3 bytes each,
+// the rest 0), read 18 keys at a time; nothing when a read fails.
+std::optional<std::array<std::uint8_t, 512>> ReadKeyColours(DeviceLink& link, int profile,
+                                                            int keyCount);
 
 // A key button, G-key button or Fn shown in a colour.
 struct KeyLook {
@@ -50,6 +60,14 @@ ColourRef ColourRefOf(Rgb colour);
 // nothing for any other control.
 std::optional<int> KeyPositionOf(int controlId);
 
+// The positions a colour can be given, by name: every key button's (its key's name, A, LSHIFT,
+// S_7), Fn's ("FN") and the G-keys' shared one ("GKEYS"), in that order.
+std::vector<int> NamedColourPositions();
+std::string ColourPositionName(int position);
+// The position a word names: a key button's key in any of its names, FN, GKEYS or G1-G9; nothing
+// for a key without a button of its own.
+std::optional<int> ColourPositionNamed(std::string_view word, const TextLookup& texts);
+
 class KeyColourTable {
   public:
     explicit KeyColourTable(const ProfileSettingsFiles& files) : files_(files) {}
@@ -62,6 +80,8 @@ class KeyColourTable {
     // Loads profile `profile`'s colours of its layout in use, with its painting tools and the
     // follow flags. With `withGKeys` the G-key buttons are read too (the loads that send).
     void Load(int profile, bool withGKeys);
+    // The same for layout `layout` (0-9), which need not be the one in use.
+    void LoadLayout(int profile, int layout, bool withGKeys);
     // Every position the keyboard has keys for, in writes of 18 keys (54 bytes), as a batch.
     KeyColourBatch Send(int profile, int keyCount) const;
     // What every key button, G-key button and Fn shows for `profile`.
@@ -74,6 +94,10 @@ class KeyColourTable {
         KeyColourBatch batch;
     };
     std::optional<Painted> Paint(int profile, int controlId);
+    // Gives position `position` (a named one) its own colour, as painting does: every button of
+    // the position stops following the base colour unless `colour` is the base colour. The
+    // settings file takes it; the write is the position's alone.
+    KeyColourBatch SetPositionColour(int profile, int position, Rgb colour);
 
     // A new base colour: the keys that follow it change. Nothing when it is the colour it was;
     // else the looks of the keys that changed and the full send of the table.

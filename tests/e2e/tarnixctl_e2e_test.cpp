@@ -16,10 +16,13 @@
 #include <thread>
 
 #include "model/archive_format.h"
+#include "model/key_button_table.h"
+#include "model/key_words.h"
 #include "platform/interprocess_lock.h"
 #include "platform/single_instance.h"
 #include "simulator_process.h"
 #include "temp_folder.h"
+#include "ui/text/text_lookup.h"
 #include "wait_until.h"
 
 namespace tarnix {
@@ -92,6 +95,12 @@ TEST_F(TarnixctlE2e, TellsTheRunningProgramAfterWritingToTheKeyboard) {
         {"assign B key:C", true},
         {"lighting --speed 1", true},
         {"macro import " + macroFile, true},
+        {"keys", false},
+        {"colours", false},
+        {"colours A=00FF00", true},
+        {"macro delete 1", true},
+        {"export " + home_.File("all.json"), false},
+        {"import " + home_.File("all.json"), true},
     };
     for (const auto& [command, writes] : cases) {
         std::vector<InstanceRequest> heard;
@@ -239,6 +248,28 @@ TEST_F(TarnixctlE2e, AssignGivesEachActionItsKeyEntry) {
     EXPECT_EQ(Tarnixctl("assign A macro:9").exitCode, 2);
 }
 
+TEST_F(TarnixctlE2e, KeysPrintsTheKeyboardsAssignments) {
+    ASSERT_EQ(Tarnixctl("assign B key:C").exitCode, 0);
+    ASSERT_EQ(Tarnixctl("assign --profile 3 G1 function:3").exitCode, 0);
+    const nlohmann::json all = nlohmann::json::parse(Tarnixctl("keys --json").output);
+    ASSERT_EQ(all["profiles"].size(), 3u);
+    EXPECT_FALSE(all.contains("macros"));
+    ASSERT_EQ(all["profiles"][0]["keys"].size(), 1u);
+    EXPECT_EQ(all["profiles"][0]["keys"][0]["key"], "B");
+    EXPECT_EQ(all["profiles"][0]["keys"][0]["value"], "C");
+    EXPECT_TRUE(all["profiles"][1]["keys"].empty());
+    const nlohmann::json third = nlohmann::json::parse(Tarnixctl("keys --profile 3 --json").output);
+    ASSERT_EQ(third["profiles"].size(), 1u);
+    EXPECT_EQ(third["profiles"][0]["profile"], 3);
+    EXPECT_EQ(third["profiles"][0]["keys"][0]["type"], "function");
+    EXPECT_EQ(Tarnixctl("keys --profile 2").output, "Profile 2: all keys default\n");
+    for (const char* bad : {"keys --profile 4", "keys --profile", "keys extra"}) {
+        const ToolRun run = Tarnixctl(bad, true);
+        EXPECT_EQ(run.exitCode, 2) << bad;
+        EXPECT_NE(run.output.find("usage: tarnixctl keys"), std::string::npos) << run.output;
+    }
+}
+
 TEST_F(TarnixctlE2e, MacrosImportExportAndABadFileWritesNothing) {
     const std::string good =
         home_.Write("combo.txt",
@@ -270,12 +301,205 @@ TEST_F(TarnixctlE2e, MacrosImportExportAndABadFileWritesNothing) {
     EXPECT_NE(Tarnixctl("macro list").output.find("Two"), std::string::npos);
 }
 
+TEST_F(TarnixctlE2e, ColoursPaintsKeysAndPrintsTheirLayout) {
+    const auto at = [&](int profile, int position) {
+        const std::vector<std::uint8_t> colours = sim_.Dump("colors " + std::to_string(profile));
+        const auto first = colours.begin() + position * 3;
+        return std::vector<std::uint8_t>(first, first + 3);
+    };
+    int positionOfA = -1;
+    for (const KeyButton& button : KeyButtonTable()) {
+        if (button.keyCode == 30) positionOfA = button.keyPosition;
+    }
+    ASSERT_EQ(Tarnixctl("colours A=00FF00 fn=0000FF").exitCode, 0);
+    EXPECT_EQ(at(0, positionOfA), (std::vector<std::uint8_t>{0x00, 0xFF, 0x00}));
+    EXPECT_EQ(at(0, kFnKeyPosition), (std::vector<std::uint8_t>{0x00, 0x00, 0xFF}));
+    const nlohmann::json first = nlohmann::json::parse(Tarnixctl("colours --json").output);
+    EXPECT_EQ(first["profile"], 1);
+    EXPECT_EQ(first["colors"]["A"], "00FF00");
+    EXPECT_EQ(first["colors"]["FN"], "0000FF");
+
+    // Another layout of profile 2: it becomes the one in use, and the keyboard takes it whole.
+    ASSERT_EQ(Tarnixctl("colours --profile 2 --layout 3 a=112233").exitCode, 0);
+    EXPECT_EQ(at(1, positionOfA), (std::vector<std::uint8_t>{0x11, 0x22, 0x33}));
+    const nlohmann::json second =
+        nlohmann::json::parse(Tarnixctl("colours --profile 2 --json").output);
+    EXPECT_EQ(second["layout"], 3);
+    EXPECT_EQ(second["colors"]["A"], "112233");
+    EXPECT_NE(nlohmann::json::parse(
+                  Tarnixctl("colours --profile 2 --layout 1 --json").output)["colors"]["A"],
+              "112233");
+
+    sim_.ClearRequests();
+    const std::pair<std::string, std::string> bad[] = {
+        {"--profile 4", "--profile takes 1, 2 or 3"},
+        {"--layout 11 A=000000", "--layout takes 1 to 10"},
+        {"NOSUCHKEY=FF0000", "'NOSUCHKEY' is not a key with a colour of its own"},
+        {"A=GG0000", "'GG0000' is not a colour"},
+        {"A=FFF", "'FFF' is not a colour"},
+        {"B=000000 A", "unexpected 'A'"},
+    };
+    for (const auto& [arguments, error] : bad) {
+        const ToolRun run = Tarnixctl("colours " + arguments, true);
+        EXPECT_EQ(run.exitCode, 2) << arguments;
+        EXPECT_EQ(run.output.rfind("tarnixctl: " + error, 0), 0u) << run.output;
+    }
+    EXPECT_TRUE(sim_.Requests().empty()) << "nothing reached the keyboard";
+}
+
 // The command byte of each logged request.
 std::vector<std::string> Commands(const std::vector<std::string>& requests) {
     std::vector<std::string> commands;
     for (const std::string& request : requests)
         commands.push_back(request.substr(6, 2));
     return commands;
+}
+
+// The macro image at the start of the keyboard's macro memory (its length in bytes 2-3); what
+// follows is left over from longer images.
+std::vector<std::uint8_t> MacroImage(const std::vector<std::uint8_t>& memory) {
+    if (memory.size() < 4) return memory;
+    const std::size_t length = std::min<std::size_t>(memory[2] | memory[3] << 8, memory.size());
+    return std::vector<std::uint8_t>(memory.begin(), memory.begin() + length);
+}
+
+// Keys of every profile play macros by position: deleting one moves the keys of the macros after
+// it, and keys that played it return to their default, exactly as a configuration made without
+// it would be written.
+TEST_F(TarnixctlE2e, MacroDeleteRewritesTheKeysOfEveryProfile) {
+    const auto restore = [&](std::vector<int> ids, bool withDeleted) {
+        std::unique_ptr<KeyboardConfig> config = FreshConfig();
+        for (int id : ids) {
+            MacroRecord macro;
+            macro.id = static_cast<std::uint16_t>(id);
+            macro.SetName(u"M" + std::u16string(1, static_cast<char16_t>(u'0' + id)));
+            config->macros.push_back(macro);
+        }
+        if (withDeleted) config->Table()[30] = {AssignMacro, 1, 2, 0, 0};  // profile 1, A
+        config->Table()[512 * 2 + 48] = {AssignMacro, 1, 3, 0, 0};         // profile 3, B
+        config->Table()[512 + 46] = {AssignMacro, 1, 1, 0, 0};             // profile 2, C
+        const std::vector<std::uint8_t> bytes = SerializeArchive(*config);
+        return Tarnixctl("restore " +
+                         home_.Write("macros.fwc", std::string(bytes.begin(), bytes.end())))
+            .exitCode;
+    };
+    ASSERT_EQ(restore({1, 3}, false), 0);
+    const std::vector<std::uint8_t> expectedKeys = sim_.Dump("keyblock");
+    const std::vector<std::uint8_t> expectedMacros = sim_.Dump("macro");
+    ASSERT_EQ(restore({1, 2, 3}, true), 0);
+    ASSERT_NE(sim_.Dump("keyblock"), expectedKeys);
+
+    sim_.ClearRequests();
+    for (const char* bad : {"macro delete 9", "macro delete x", "macro delete", "macro delete 1 2"})
+        EXPECT_EQ(Tarnixctl(bad).exitCode, 2) << bad;
+    for (const std::string& command : Commands(sim_.Requests()))
+        EXPECT_TRUE(command != "08" && command != "0a" && command != "0A") << "nothing was written";
+    const ToolRun unknown = Tarnixctl("macro delete 9", true);
+    EXPECT_EQ(unknown.output.substr(0, unknown.output.find('\n')),
+              "tarnixctl: the keyboard has no macro '9'");
+
+    ASSERT_EQ(Tarnixctl("macro delete 2").exitCode, 0);
+    EXPECT_EQ(sim_.Dump("keyblock"), expectedKeys);
+    EXPECT_EQ(MacroImage(sim_.Dump("macro")), MacroImage(expectedMacros));
+    EXPECT_EQ(Tarnixctl("macro list").output.find("M2"), std::string::npos);
+}
+
+// Everything the keyboard holds that the program configures, as the simulator dumps it.
+std::vector<std::vector<std::uint8_t>> KeyboardContent(SimulatorProcess& sim) {
+    return {sim.Dump("keyblock"), MacroImage(sim.Dump("macro")), sim.Dump("lighting"),
+            sim.Dump("colors")};
+}
+
+TEST_F(TarnixctlE2e, ExportThenImportGivesBackTheKeyboard) {
+    const std::string combo = home_.Write("combo.txt", "name = Combo\ncycles = 2\npress A 50\n");
+    for (const std::string& setup : std::vector<std::string>{
+             "macro import " + combo, "assign B key:C", "assign --profile 2 G1 macro:1",
+             "assign --profile 3 A function:3", "lighting --profile 2 --mode 4 --speed 1",
+             "lighting --profile 1 --multicolor off", "colours A=00FF00",
+             "colours --profile 3 FN=123456 GKEYS=654321"}) {
+        ASSERT_EQ(Tarnixctl(setup).exitCode, 0) << setup;
+    }
+    const std::string file = home_.File("keyboard.json");
+    ASSERT_EQ(Tarnixctl("export " + file).exitCode, 0);
+    const std::string exported = testing::TempFolder::Read(file);
+    const nlohmann::json document = nlohmann::json::parse(exported);
+    EXPECT_EQ(document["format"], "tarnix-keyboard-configuration");
+    EXPECT_EQ(document["version"], 1);
+    EXPECT_EQ(document["profiles"][0]["keys"]["B"], "key:C");
+    EXPECT_EQ(document["profiles"][1]["keys"]["G1"], "macro:1");
+    EXPECT_EQ(document["profiles"][1]["lighting"]["mode"], 4);
+    EXPECT_EQ(document["profiles"][2]["colors"]["FN"], "123456");
+    EXPECT_EQ(document["profiles"][2]["colors"]["GKEYS"], "654321");
+    EXPECT_NE(document["profiles"][2]["colors"]["G"], "654321") << "the key G is not the G-keys";
+    EXPECT_EQ(document["macros"][0]["steps"], nlohmann::json::array({"press A 50"}));
+    // An import sends whole colour layouts: keys of no button become black, as when the program
+    // sends a layout. (Multicolour is written as 1 when on, as the lighting view writes it, so
+    // the factory's 0xFF is turned off above.) From then on export and import give back the
+    // same bytes.
+    ASSERT_EQ(Tarnixctl("import " + file).exitCode, 0);
+    const auto before = KeyboardContent(sim_);
+
+    for (const char* change :
+         {"assign B default", "macro delete 1", "lighting --profile 2 --mode 1 --brightness 1",
+          "lighting --profile 1 --color 0000FF --multicolor on", "colours A=FFFFFF",
+          "colours --profile 3 --layout 2 FN=000000"}) {
+        ASSERT_EQ(Tarnixctl(change).exitCode, 0) << change;
+    }
+    const auto changed = KeyboardContent(sim_);
+    for (std::size_t part = 0; part < before.size(); ++part)
+        ASSERT_NE(changed[part], before[part]) << "part " << part << " was changed";
+
+    ASSERT_EQ(Tarnixctl("import " + file).exitCode, 0);
+    const auto after = KeyboardContent(sim_);
+    for (std::size_t part = 0; part < before.size(); ++part)
+        EXPECT_EQ(after[part], before[part]) << "part " << part;
+    ASSERT_EQ(Tarnixctl("export " + home_.File("again.json")).exitCode, 0);
+    EXPECT_EQ(testing::TempFolder::Read(home_.File("again.json")), exported);
+}
+
+TEST_F(TarnixctlE2e, AnImportFileWithAWrongEntryIsNamedAndWritesNothing) {
+    const std::string combo = home_.Write("combo.txt", "name = Combo\npress A 50\n");
+    ASSERT_EQ(Tarnixctl("macro import " + combo).exitCode, 0);
+    ASSERT_EQ(Tarnixctl("export " + home_.File("good.json")).exitCode, 0);
+    const nlohmann::json good =
+        nlohmann::json::parse(testing::TempFolder::Read(home_.File("good.json")));
+    const auto with = [&](const std::string& pointer, nlohmann::json value) {
+        nlohmann::json document = good;
+        document[nlohmann::json::json_pointer(pointer)] = std::move(value);
+        return document.dump(1);
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {with("/profiles/1/keys/A", "key:NOSUCHKEY"),
+         "profiles[1].keys.A: 'key:NOSUCHKEY' is not an action"},
+        {with("/profiles/1/keys/B", "macro:9"), "profiles[1].keys.B: 'macro:9' is not an action"},
+        {with("/profiles/0/keys/NOSUCHKEY", "default"), "profiles[0].keys.NOSUCHKEY: is not a key"},
+        {with("/profiles/2/colors/A", "GG0000"),
+         "profiles[2].colors.A: takes six hexadecimal digits RRGGBB"},
+        {with("/profiles/2/colors/NOSUCHKEY", "000000"),
+         "profiles[2].colors.NOSUCHKEY: is not a key with a colour of its own"},
+        {with("/profiles/0/lighting/brightness", 9),
+         "profiles[0].lighting.brightness: takes a whole number from 0 to 5"},
+        {with("/profiles/0/lighting/volume", 9), "profiles[0].lighting.volume: is unknown"},
+        {with("/macros/0/steps/0", "hold A 5"), "macros[0].steps[0]: a step is"},
+        {with("/macros/0/cycles", 0), "macros[0].cycles: takes a whole number from 1 to 255"},
+        {with("/version", 2), "version: must be 1"},
+        {with("/format", "other"), "format: must be \"tarnix-keyboard-configuration\""},
+        {with("/profiles/2", nullptr), "profiles[2]: must be an object"},
+        {"{\"format\": ", "not valid JSON at byte"},
+        {with("/profiles/0/lighting/mode", 19),
+         "profiles[0].lighting.mode: the keyboard offers no selectable mode 19"},
+    };
+    const auto content = KeyboardContent(sim_);
+    for (const auto& [text, error] : cases) {
+        const std::string file = home_.Write("bad.json", text);
+        const ToolRun run = Tarnixctl("import " + file, true);
+        EXPECT_EQ(run.exitCode, 1) << error;
+        EXPECT_EQ(run.output.rfind("tarnixctl: " + file + ": " + error, 0), 0u) << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    }
+    EXPECT_EQ(KeyboardContent(sim_), content) << "nothing was written";
+    EXPECT_EQ(Tarnixctl("import").exitCode, 2);
+    EXPECT_EQ(Tarnixctl("import " + home_.File("missing.json")).exitCode, 1);
 }
 
 // A damaged working archive is renamed before the keyboard's copy takes its place, and said.
@@ -301,8 +525,14 @@ TEST_F(TarnixctlE2e, AReadThatFailsWritesNothingBack) {
     ASSERT_EQ(Tarnixctl("assign G1 function:3").exitCode, 0);
     const std::string macroFile = home_.Write("m.txt", "name = M\npress A 10\n");
     ASSERT_EQ(Tarnixctl("macro import " + macroFile).exitCode, 0);
+    const std::string exported = home_.File("all.json");
+    ASSERT_EQ(Tarnixctl("export " + exported).exitCode, 0);
+    const std::string exportedText = testing::TempFolder::Read(exported);
+    ASSERT_EQ(Tarnixctl("assign C key:D").exitCode, 0);  // so that the import would change it
     const std::vector<std::uint8_t> keyBlocks = sim_.Dump("keyblock");
     const std::vector<std::uint8_t> macros = sim_.Dump("macro");
+    const std::vector<std::uint8_t> lighting = sim_.Dump("lighting");
+    const std::vector<std::uint8_t> colours = sim_.Dump("colors");
 
     // Where the reads of the configuration fall among a command's requests (1 = the first).
     sim_.ClearRequests();
@@ -320,9 +550,11 @@ TEST_F(TarnixctlE2e, AReadThatFailsWritesNothingBack) {
         {nth("07", 21), "the key block of profile 3"},
         {nth("09", 1), "the macros"},
     };
-    for (const char* command : {"assign A key:Z", "macro import m.txt", "macro list"}) {
+    for (const char* command : {"assign A key:Z", "macro import m.txt", "macro list",
+                                "macro delete 1", "keys", "export all.json", "import all.json"}) {
         std::string line = command;
         if (line.ends_with("m.txt")) line.replace(line.size() - 5, 5, macroFile);
+        if (line.ends_with("all.json")) line.replace(line.size() - 8, 8, exported);
         for (const auto& [at, what] : reads) {
             ASSERT_NE(at, 0u) << what;
             sim_.Control("fault refuse 0xFF " + std::to_string(at));
@@ -333,6 +565,9 @@ TEST_F(TarnixctlE2e, AReadThatFailsWritesNothingBack) {
                 << command << " / " << what << ": " << run.output;
             EXPECT_EQ(sim_.Dump("keyblock"), keyBlocks) << command << " / " << what;
             EXPECT_EQ(sim_.Dump("macro"), macros) << command << " / " << what;
+            EXPECT_EQ(sim_.Dump("lighting"), lighting) << command << " / " << what;
+            EXPECT_EQ(sim_.Dump("colors"), colours) << command << " / " << what;
+            EXPECT_EQ(testing::TempFolder::Read(exported), exportedText) << command;
         }
     }
 }
@@ -654,20 +889,93 @@ TEST_F(TarnixctlE2e, DoctorNamesWhatKeepsTheKeyboardFromTheUser) {
         const nlohmann::json document = nlohmann::json::parse(json.output, nullptr, false);
         ASSERT_FALSE(document.is_discarded()) << c.name << ": " << json.output;
         EXPECT_EQ(document["ok"], expected.empty()) << c.name;
-    }
-}
+        std::string ShellOutput(const std::string& command) {
+            std::string output;
+            FILE* pipe = ::popen(command.c_str(), "r");
+            char buffer[4096];
+            for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+                output.append(buffer, got);
+            ::pclose(pipe);
+            return output;
+        }
 
-class TarnixctlNoKeyboardE2e : public TarnixctlE2e {
-  protected:
-    TarnixctlNoKeyboardE2e() : TarnixctlE2e({"--unplugged"}) {}
-};
+        // What the bash completion offers while `line` is typed, one word a line.
+        std::vector<std::string> Completions(testing::TempFolder & folder,
+                                             const std::string& line) {
+            const std::string script = folder.Write(
+                "complete.sh", "source '" TARNIX_COMPLETION_PATH "'\nCOMP_LINE='" + line +
+                                   "'\nCOMP_POINT=${#COMP_LINE}\n_tarnixctl\n"
+                                   "((${#COMPREPLY[@]})) && printf '%s\\n' \"${COMPREPLY[@]}\"\n");
+            return Lines(ShellOutput("bash '" + script + "'"));
+        }
 
-TEST_F(TarnixctlNoKeyboardE2e, ExitsWithThree) {
-    EXPECT_EQ(Tarnixctl("status").exitCode, 3);
-    EXPECT_EQ(Tarnixctl("status --json").output.find("\"connected\": false") != std::string::npos,
-              true);
-    EXPECT_EQ(Tarnixctl("backup " + home_.File("x.fwc")).exitCode, 3);
-}
+        class NoTexts final : public TextLookup {
+          public:
+            std::string Text(std::string_view) const override { return "#Error"; }
+        };
 
-}  // namespace
+        TEST(TarnixctlCompletion, OffersCommandsOptionsKeysAndActions) {
+            testing::TempFolder folder;
+            const std::pair<std::string, std::vector<std::string>> cases[] = {
+                {"tarnixctl co", {"colours"}},
+                {"tarnixctl macro d", {"delete"}},
+                {"tarnixctl keys --", {"--profile", "--json"}},
+                {"tarnixctl assign --profile 2 LSH", {"LSHIFT"}},
+                {"tarnixctl assign A media:MEDIA_MU", {"MEDIA_MUTE_8"}},
+                {"tarnixctl assign A key:RCT", {"RCTRL"}},
+                {"tarnixctl colours A=00FF00 LSH", {"LSHIFT="}},
+                {"tarnixctl colours --layout 1", {"1", "10"}},
+                {"tarnixctl lighting --profile 2 --multicolor ", {"on", "off"}},
+                {"tarnixctl import --", {}},
+            };
+            for (const auto& [line, expected] : cases)
+                EXPECT_EQ(Completions(folder, line), expected) << line;
+
+            // Every command the overview lists, and no other.
+            const std::string overview = ShellOutput("'" TARNIX_CTL_PATH "' --help");
+            std::vector<std::string> commands;
+            const std::vector<std::string> lines =
+                Lines(overview.substr(overview.find("Commands:\n")));
+            for (std::size_t i = 1; i < lines.size() && !lines[i].empty(); ++i)
+                commands.push_back(lines[i].substr(2, lines[i].find(' ', 2) - 2));
+            commands.push_back("help");
+            commands.push_back("--help");
+            std::vector<std::string> offered = Completions(folder, "tarnixctl ");
+            std::sort(commands.begin(), commands.end());
+            std::sort(offered.begin(), offered.end());
+            EXPECT_EQ(offered, commands);
+
+            // Every key name tarnixctl has, each a name it reads back as that key.
+            const NoTexts texts;
+            const std::vector<std::string> keys =
+                Lines(ShellOutput("bash -c 'source \"$0\"; printf \"%s\\n\" $_tarnixctl_keys' "
+                                  "'" TARNIX_COMPLETION_PATH "'"));
+            for (const std::string& key : keys) {
+                const std::optional<KeyCode> code = KeyNamed(key, texts);
+                EXPECT_TRUE(code && KeyCodeName(*code) == key) << key;
+            }
+            for (int slot = 1; slot < kKeySlotCount; ++slot) {
+                const std::string name = KeyCodeName(KeyCodeOfIndex(slot));
+                // A key without a name of its own is written as its code.
+                const bool unnamed =
+                    name.size() > 1 && name.find_first_not_of("0123456789") == std::string::npos;
+                if (unnamed || KeyNamed(name, texts) != KeyCodeOfIndex(slot)) continue;
+                EXPECT_NE(std::find(keys.begin(), keys.end(), name), keys.end()) << name;
+            }
+        }
+
+        class TarnixctlNoKeyboardE2e : public TarnixctlE2e {
+          protected:
+            TarnixctlNoKeyboardE2e() : TarnixctlE2e({"--unplugged"}) {}
+        };
+
+        TEST_F(TarnixctlNoKeyboardE2e, ExitsWithThree) {
+            EXPECT_EQ(Tarnixctl("status").exitCode, 3);
+            EXPECT_EQ(
+                Tarnixctl("status --json").output.find("\"connected\": false") != std::string::npos,
+                true);
+            EXPECT_EQ(Tarnixctl("backup " + home_.File("x.fwc")).exitCode, 3);
+        }
+
+    }  // namespace
 }  // namespace tarnix
