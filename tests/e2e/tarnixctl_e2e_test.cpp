@@ -889,93 +889,92 @@ TEST_F(TarnixctlE2e, DoctorNamesWhatKeepsTheKeyboardFromTheUser) {
         const nlohmann::json document = nlohmann::json::parse(json.output, nullptr, false);
         ASSERT_FALSE(document.is_discarded()) << c.name << ": " << json.output;
         EXPECT_EQ(document["ok"], expected.empty()) << c.name;
-        std::string ShellOutput(const std::string& command) {
-            std::string output;
-            FILE* pipe = ::popen(command.c_str(), "r");
-            char buffer[4096];
-            for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-                output.append(buffer, got);
-            ::pclose(pipe);
-            return output;
-        }
+    }
+}
 
-        // What the bash completion offers while `line` is typed, one word a line.
-        std::vector<std::string> Completions(testing::TempFolder & folder,
-                                             const std::string& line) {
-            const std::string script = folder.Write(
-                "complete.sh", "source '" TARNIX_COMPLETION_PATH "'\nCOMP_LINE='" + line +
-                                   "'\nCOMP_POINT=${#COMP_LINE}\n_tarnixctl\n"
-                                   "((${#COMPREPLY[@]})) && printf '%s\\n' \"${COMPREPLY[@]}\"\n");
-            return Lines(ShellOutput("bash '" + script + "'"));
-        }
+std::string ShellOutput(const std::string& command) {
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, got);
+    ::pclose(pipe);
+    return output;
+}
 
-        class NoTexts final : public TextLookup {
-          public:
-            std::string Text(std::string_view) const override { return "#Error"; }
-        };
+// What the bash completion offers while `line` is typed, one word a line.
+std::vector<std::string> Completions(testing::TempFolder& folder, const std::string& line) {
+    const std::string script = folder.Write(
+        "complete.sh", "source '" TARNIX_COMPLETION_PATH "'\nCOMP_LINE='" + line +
+                           "'\nCOMP_POINT=${#COMP_LINE}\n_tarnixctl\n"
+                           "((${#COMPREPLY[@]})) && printf '%s\\n' \"${COMPREPLY[@]}\"\n");
+    return Lines(ShellOutput("bash '" + script + "'"));
+}
 
-        TEST(TarnixctlCompletion, OffersCommandsOptionsKeysAndActions) {
-            testing::TempFolder folder;
-            const std::pair<std::string, std::vector<std::string>> cases[] = {
-                {"tarnixctl co", {"colours"}},
-                {"tarnixctl macro d", {"delete"}},
-                {"tarnixctl keys --", {"--profile", "--json"}},
-                {"tarnixctl assign --profile 2 LSH", {"LSHIFT"}},
-                {"tarnixctl assign A media:MEDIA_MU", {"MEDIA_MUTE_8"}},
-                {"tarnixctl assign A key:RCT", {"RCTRL"}},
-                {"tarnixctl colours A=00FF00 LSH", {"LSHIFT="}},
-                {"tarnixctl colours --layout 1", {"1", "10"}},
-                {"tarnixctl lighting --profile 2 --multicolor ", {"on", "off"}},
-                {"tarnixctl import --", {}},
-            };
-            for (const auto& [line, expected] : cases)
-                EXPECT_EQ(Completions(folder, line), expected) << line;
+class NoTexts final : public TextLookup {
+  public:
+    std::string Text(std::string_view) const override { return "#Error"; }
+};
 
-            // Every command the overview lists, and no other.
-            const std::string overview = ShellOutput("'" TARNIX_CTL_PATH "' --help");
-            std::vector<std::string> commands;
-            const std::vector<std::string> lines =
-                Lines(overview.substr(overview.find("Commands:\n")));
-            for (std::size_t i = 1; i < lines.size() && !lines[i].empty(); ++i)
-                commands.push_back(lines[i].substr(2, lines[i].find(' ', 2) - 2));
-            commands.push_back("help");
-            commands.push_back("--help");
-            std::vector<std::string> offered = Completions(folder, "tarnixctl ");
-            std::sort(commands.begin(), commands.end());
-            std::sort(offered.begin(), offered.end());
-            EXPECT_EQ(offered, commands);
+TEST(TarnixctlCompletion, OffersCommandsOptionsKeysAndActions) {
+    testing::TempFolder folder;
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"tarnixctl co", {"colours"}},
+        {"tarnixctl macro d", {"delete"}},
+        {"tarnixctl keys --", {"--profile", "--json"}},
+        {"tarnixctl assign --profile 2 LSH", {"LSHIFT"}},
+        {"tarnixctl assign A media:MEDIA_MU", {"MEDIA_MUTE_8"}},
+        {"tarnixctl assign A key:RCT", {"RCTRL"}},
+        {"tarnixctl colours A=00FF00 LSH", {"LSHIFT="}},
+        {"tarnixctl colours --layout 1", {"1", "10"}},
+        {"tarnixctl lighting --profile 2 --multicolor ", {"on", "off"}},
+        {"tarnixctl import --", {}},
+    };
+    for (const auto& [line, expected] : cases)
+        EXPECT_EQ(Completions(folder, line), expected) << line;
 
-            // Every key name tarnixctl has, each a name it reads back as that key.
-            const NoTexts texts;
-            const std::vector<std::string> keys =
-                Lines(ShellOutput("bash -c 'source \"$0\"; printf \"%s\\n\" $_tarnixctl_keys' "
-                                  "'" TARNIX_COMPLETION_PATH "'"));
-            for (const std::string& key : keys) {
-                const std::optional<KeyCode> code = KeyNamed(key, texts);
-                EXPECT_TRUE(code && KeyCodeName(*code) == key) << key;
-            }
-            for (int slot = 1; slot < kKeySlotCount; ++slot) {
-                const std::string name = KeyCodeName(KeyCodeOfIndex(slot));
-                // A key without a name of its own is written as its code.
-                const bool unnamed =
-                    name.size() > 1 && name.find_first_not_of("0123456789") == std::string::npos;
-                if (unnamed || KeyNamed(name, texts) != KeyCodeOfIndex(slot)) continue;
-                EXPECT_NE(std::find(keys.begin(), keys.end(), name), keys.end()) << name;
-            }
-        }
+    // Every command the overview lists, and no other.
+    const std::string overview = ShellOutput("'" TARNIX_CTL_PATH "' --help");
+    std::vector<std::string> commands;
+    const std::vector<std::string> lines = Lines(overview.substr(overview.find("Commands:\n")));
+    for (std::size_t i = 1; i < lines.size() && !lines[i].empty(); ++i)
+        commands.push_back(lines[i].substr(2, lines[i].find(' ', 2) - 2));
+    commands.push_back("help");
+    commands.push_back("--help");
+    std::vector<std::string> offered = Completions(folder, "tarnixctl ");
+    std::sort(commands.begin(), commands.end());
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, commands);
 
-        class TarnixctlNoKeyboardE2e : public TarnixctlE2e {
-          protected:
-            TarnixctlNoKeyboardE2e() : TarnixctlE2e({"--unplugged"}) {}
-        };
+    // Every key name tarnixctl has, each a name it reads back as that key.
+    const NoTexts texts;
+    const std::vector<std::string> keys = Lines(ShellOutput(
+        "bash -c 'source \"$0\"; printf \"%s\\n\" $_tarnixctl_keys' '" TARNIX_COMPLETION_PATH "'"));
+    for (const std::string& key : keys) {
+        const std::optional<KeyCode> code = KeyNamed(key, texts);
+        EXPECT_TRUE(code && KeyCodeName(*code) == key) << key;
+    }
+    for (int slot = 1; slot < kKeySlotCount; ++slot) {
+        const std::string name = KeyCodeName(KeyCodeOfIndex(slot));
+        // A key without a name of its own is written as its code.
+        const bool unnamed =
+            name.size() > 1 && name.find_first_not_of("0123456789") == std::string::npos;
+        if (unnamed || KeyNamed(name, texts) != KeyCodeOfIndex(slot)) continue;
+        EXPECT_NE(std::find(keys.begin(), keys.end(), name), keys.end()) << name;
+    }
+}
 
-        TEST_F(TarnixctlNoKeyboardE2e, ExitsWithThree) {
-            EXPECT_EQ(Tarnixctl("status").exitCode, 3);
-            EXPECT_EQ(
-                Tarnixctl("status --json").output.find("\"connected\": false") != std::string::npos,
-                true);
-            EXPECT_EQ(Tarnixctl("backup " + home_.File("x.fwc")).exitCode, 3);
-        }
+class TarnixctlNoKeyboardE2e : public TarnixctlE2e {
+  protected:
+    TarnixctlNoKeyboardE2e() : TarnixctlE2e({"--unplugged"}) {}
+};
 
-    }  // namespace
+TEST_F(TarnixctlNoKeyboardE2e, ExitsWithThree) {
+    EXPECT_EQ(Tarnixctl("status").exitCode, 3);
+    EXPECT_EQ(Tarnixctl("status --json").output.find("\"connected\": false") != std::string::npos,
+              true);
+    EXPECT_EQ(Tarnixctl("backup " + home_.File("x.fwc")).exitCode, 3);
+}
+
+}  // namespace
 }  // namespace tarnix
