@@ -84,6 +84,8 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    // The menu entry's name: Wayland desktops match the window to its entry and icon by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tarnix.Tarnix"));
     ApplyDarkTheme(app);
     const AppPaths paths = AppPaths::FromExecutable(ExecutablePath());
     SettingsStore settings(SettingsStore::DefaultPath());

@@ -1,7 +1,7 @@
-// skingen: writes the Skins folder (layout files, pictures, the colour template, icons) and
-// review sheets from one description of the program's windows. It refuses a description in
-// which a key the program reads has no rectangle, a rectangle leaves its window, or two
-// controls overlap where the description does not allow it.
+// skingen: writes the Skins folder (layout files, pictures, the colour template, icons), the
+// application icon in the icon theme's sizes, and review sheets from one description of the
+// program's windows. It refuses a description in which a key the program reads has no rectangle, a
+// rectangle leaves its window, or two controls overlap where the description does not allow it.
 #include <QGuiApplication>
 #include <QStringList>
 #include <cstdio>
@@ -22,6 +22,7 @@ using namespace tarnix::skingen;
 struct Options {
     QString skins;
     QString previews;
+    QString icons;
     QString texts;
     QString fonts;
     QString version;
@@ -31,8 +32,10 @@ struct Options {
 std::optional<Options> ParseOptions(const QStringList& arguments) {
     Options options;
     const std::pair<const char*, QString*> names[] = {
-        {"--skins", &options.skins}, {"--preview", &options.previews}, {"--texts", &options.texts},
-        {"--fonts", &options.fonts}, {"--version", &options.version},  {"--link", &options.link}};
+        {"--skins", &options.skins}, {"--preview", &options.previews},
+        {"--icons", &options.icons}, {"--texts", &options.texts},
+        {"--fonts", &options.fonts}, {"--version", &options.version},
+        {"--link", &options.link}};
     for (int i = 1; i + 1 < arguments.size(); i += 2) {
         bool known = false;
         for (const auto& [name, value] : names) {
@@ -74,7 +77,7 @@ int main(int argc, char** argv) {
     const std::optional<Options> options = ParseOptions(QCoreApplication::arguments());
     if (!options) {
         std::fprintf(stderr,
-                     "usage: skingen --skins DIR --preview DIR --texts Lang0409.ini "
+                     "usage: skingen --skins DIR --preview DIR --icons DIR --texts Lang0409.ini "
                      "--fonts DEJAVU_DIR --version TEXT --link ADDRESS\n");
         return 2;
     }
@@ -82,7 +85,7 @@ int main(int argc, char** argv) {
                                       ProfileLayout(), CompositeLayout(), UpdateLayout()};
     if (!Check(description)) return 1;
     if (!LoadSkinFonts(options->fonts)) return 1;
-    SkinOutput output(options->skins, options->previews);
+    SkinOutput output(options->skins, options->previews, options->icons);
     WriteSkin(description, {options->texts, options->version}, output);
     return output.Ok() ? 0 : 1;
 }

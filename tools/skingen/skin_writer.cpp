@@ -109,6 +109,8 @@ void WriteFilesBesideTheSkin(const SkinDescription& description, SkinOutput& out
     for (int id : kTrayIconIds)
         output.Png(Q(TrayIconFile(id)), TrayIcon(id));
     output.Text(kApplicationIconFile, ApplicationIconSvg());
+    for (int size : kApplicationIconSizes)
+        output.ThemeIcon("tarnix.png", ApplicationIcon(size));
     (void)description;
 }
 

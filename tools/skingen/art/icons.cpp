@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgRenderer>
 
 #include "art/drawing.h"
 #include "art/palette.h"
@@ -72,6 +73,18 @@ std::string ApplicationIconSvg() {
   <path d="M98 92 h60 M128 92 v52" stroke="#15171c" stroke-width="16" stroke-linecap="round" fill="none"/>
 </svg>
 )svg";
+}
+
+QImage ApplicationIcon(int size) {
+    const std::string svg = ApplicationIconSvg();
+    QSvgRenderer renderer(QByteArray::fromRawData(svg.data(), static_cast<qsizetype>(svg.size())));
+    if (!renderer.isValid()) return {};
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&p, QRectF(0, 0, size, size));
+    return image;
 }
 
 }  // namespace tarnix::skingen

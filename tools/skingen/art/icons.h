@@ -12,4 +12,11 @@ QImage TrayIcon(int iconId);
 // The application icon as SVG text.
 std::string ApplicationIconSvg();
 
+// The application icon drawn from its SVG at size × size with transparency, for the desktop's
+// icon theme folders that want fixed-size pictures; a null image if the SVG cannot be drawn.
+QImage ApplicationIcon(int size);
+
+// The fixed sizes the desktop's icon theme (hicolor) looks for.
+inline constexpr int kApplicationIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
 }  // namespace tarnix::skingen

@@ -11,9 +11,11 @@
 
 namespace tarnix::skingen {
 
-SkinOutput::SkinOutput(QString skinFolder, QString previewFolder)
-    : skins_(std::move(skinFolder)), previews_(std::move(previewFolder)) {
-    for (const QString& folder : {skins_, previews_}) {
+SkinOutput::SkinOutput(QString skinFolder, QString previewFolder, QString iconFolder)
+    : skins_(std::move(skinFolder)),
+      previews_(std::move(previewFolder)),
+      icons_(std::move(iconFolder)) {
+    for (const QString& folder : {skins_, previews_, icons_}) {
         if (!QDir().mkpath(folder)) {
             std::fprintf(stderr, "skingen: cannot create %s\n", qPrintable(folder));
             ok_ = false;
@@ -47,6 +49,22 @@ void SkinOutput::Png(const QString& name, const QImage& image) {
 
 void SkinOutput::Preview(const QString& name, const QImage& image) {
     Save(previews_ + "/" + name, image, "png", -1);
+}
+
+void SkinOutput::ThemeIcon(const QString& name, const QImage& image) {
+    if (image.isNull()) {
+        std::fprintf(stderr, "skingen: cannot draw the icon %s\n", qPrintable(name));
+        ok_ = false;
+        return;
+    }
+    const QString folder =
+        QString("%1/hicolor/%2x%3/apps").arg(icons_).arg(image.width()).arg(image.height());
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "skingen: cannot create %s\n", qPrintable(folder));
+        ok_ = false;
+        return;
+    }
+    Save(folder + "/" + name, image, "png", -1);
 }
 
 void SkinOutput::Text(const QString& name, const std::string& text) {

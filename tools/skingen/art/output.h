@@ -11,7 +11,8 @@ namespace tarnix::skingen {
 
 class SkinOutput {
   public:
-    SkinOutput(QString skinFolder, QString previewFolder);
+    // The application icon's pictures go to iconFolder/hicolor/NxN/apps/.
+    SkinOutput(QString skinFolder, QString previewFolder, QString iconFolder);
 
     // False once any write failed; each failure is reported on stderr.
     bool Ok() const { return ok_; }
@@ -21,12 +22,15 @@ class SkinOutput {
     void Png(const QString& name, const QImage& image);
     void Text(const QString& name, const std::string& text);
     void Preview(const QString& name, const QImage& image);
+    // One size of the application icon, as the icon theme names it.
+    void ThemeIcon(const QString& name, const QImage& image);
 
   private:
     bool Save(const QString& path, const QImage& image, const char* format, int quality);
 
     QString skins_;
     QString previews_;
+    QString icons_;
     bool ok_ = true;
 };
 
