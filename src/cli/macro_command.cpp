@@ -53,6 +53,20 @@ std::uint16_t FreeId(const MacroList& macros) {
     return 0;
 }
 
+// Puts `macros` in the configuration (the keys of every profile follow their macros), keeps the
+// working archive, and writes the macros with the active profile's key map, or with all three.
+bool WriteMacros(CliEnvironment& environment, const MacroList& macros, bool allProfiles) {
+    ReplaceMacroList(environment.store, environment.view, environment.language,
+                     environment.link.DevGetActiveProfile(), macros);
+    // The working archive exists only once the program has met the keyboard, and every
+    // connection rewrites it from the keyboard: the keyboard write is what counts.
+    static_cast<void>(SaveWorkingArchive(WorkingArchivePath(environment.files.DataFolder()),
+                                         environment.store.Config()));
+    KeyMapWriter writer{environment.store, environment.link, environment.prompt,
+                        environment.language};
+    return writer.CommitConfig(allProfiles);
+}
+
 int Import(CliEnvironment& environment, std::string_view file, std::optional<int> replace) {
     MacroTextError error;
     std::optional<MacroRecord> imported =
@@ -79,15 +93,7 @@ int Import(CliEnvironment& environment, std::string_view file, std::optional<int
         if (imported->id == 0) return UsageError("the keyboard already holds 100 macros", kUsage);
         macros.push_back(*imported);
     }
-    ReplaceMacroList(environment.store, environment.view, environment.language,
-                     environment.link.DevGetActiveProfile(), macros);
-    // The working archive exists only once the program has met the keyboard, and every
-    // connection rewrites it from the keyboard: the keyboard write below is what counts.
-    static_cast<void>(SaveWorkingArchive(WorkingArchivePath(environment.files.DataFolder()),
-                                         environment.store.Config()));
-    KeyMapWriter writer{environment.store, environment.link, environment.prompt,
-                        environment.language};
-    if (!writer.CommitConfig(false)) return kExitFailed;
+    if (!WriteMacros(environment, macros, false)) return kExitFailed;
     std::printf("%d\n", imported->id);
     return kExitOk;
 }
@@ -105,13 +111,7 @@ int Delete(CliEnvironment& environment, std::string_view idWord) {
     if (gone == macros.end())
         return UsageError("the keyboard has no macro '" + std::string(idWord) + "'", kUsage);
     macros.erase(gone);
-    ReplaceMacroList(environment.store, environment.view, environment.language,
-                     environment.link.DevGetActiveProfile(), macros);
-    static_cast<void>(SaveWorkingArchive(WorkingArchivePath(environment.files.DataFolder()),
-                                         environment.store.Config()));
-    KeyMapWriter writer{environment.store, environment.link, environment.prompt,
-                        environment.language};
-    return writer.CommitConfig(true) ? kExitOk : kExitFailed;
+    return WriteMacros(environment, macros, true) ? kExitOk : kExitFailed;
 }
 
 }  // namespace

@@ -6,17 +6,10 @@
 #include <string_view>
 
 #include "model/configuration_file.h"
-#include "ui/text/text_lookup.h"
-
-namespace {
-class NoTexts final : public tarnix::TextLookup {
-  public:
-    std::string Text(std::string_view) const override { return "#Error"; }
-};
-}  // namespace
+#include "no_texts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const NoTexts texts;
+    const tarnix::fuzzing::NoTexts texts;
     tarnix::ConfigurationError error;
     const std::optional<tarnix::Configuration> configuration = tarnix::ParseConfiguration(
         std::string_view(reinterpret_cast<const char*>(data), size), texts, error);
