@@ -122,7 +122,8 @@ bool Reader::Members(const Json& object, const std::string& path,
                      std::initializer_list<std::string_view> required,
                      std::initializer_list<std::string_view> optional) {
     if (!object.is_object()) return Fail(path, "must be an object {...}");
-    for (const auto& [name, value] : object.items()) {
+    for (const auto& item : object.items()) {
+        const std::string& name = item.key();
         const auto known = [&](std::initializer_list<std::string_view> names) {
             return std::find(names.begin(), names.end(), name) != names.end();
         };
