@@ -496,6 +496,10 @@ std::optional<Configuration> ParseConfiguration(std::string_view text, const Tex
     } catch (const Json::parse_error& failure) {
         error = {"", "not valid JSON at byte " + std::to_string(failure.byte)};
         return std::nullopt;
+    } catch (const Json::exception&) {
+        // The parser's other refusal: a number too large for any type it has.
+        error = {"", "holds a number too large to be read"};
+        return std::nullopt;
     }
     return Reader(texts, error).Read(document);
 }
