@@ -235,4 +235,15 @@ std::string TrayIconFile(int iconId) {
     return "icon" + std::to_string(iconId) + ".png";
 }
 
+std::string SkinFileAtScale(const std::string& name, int scale) {
+    if (scale == 1) return name;
+    const std::string suffix = "@" + std::to_string(scale) + "x";
+    // The mark goes before the extension of the file's own name, not a dot of its folder.
+    const std::size_t dot = name.find_last_of('.');
+    const std::size_t slash = name.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return name + suffix;
+    return name.substr(0, dot) + suffix + name.substr(dot);
+}
+
 }  // namespace tarnix

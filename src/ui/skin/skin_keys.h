@@ -50,6 +50,13 @@ inline constexpr const char* kSkinSettingsFile = "peizhi.ini";
 inline constexpr const char* kSkinArrowPictureFile = "Arrow.jpg";
 inline constexpr const char* kApplicationIconFile = "tarnix.svg";
 
+// Beside a picture the skin may hold the same picture drawn at twice the size, for screens with
+// more than one device pixel to a logical pixel; its name is the one Qt gives such files:
+// "main_bg.jpg" and "main_bg@2x.jpg". Layout files give rectangles in 1× units all the same.
+inline constexpr int kSkinHighDensityScale = 2;
+// The file of a picture drawn at `scale` pixels per unit; at scale 1, the name itself.
+std::string SkinFileAtScale(const std::string& name, int scale);
+
 const char* SkinLayoutFileName(SkinWindow window);
 
 // Every key the window reads, in the order it places them.

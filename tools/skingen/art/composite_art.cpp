@@ -159,8 +159,8 @@ class CompositePainter {
 
 }  // namespace
 
-QImage RenderCompositeDialog(const WindowLayout& layout, CompositeSet set, Look look) {
-    QImage image = NewWindowImage(layout.Width(), layout.Height());
+QImage RenderCompositeDialog(const WindowLayout& layout, CompositeSet set, Look look, int scale) {
+    QImage image = NewWindowImage(layout.Width(), layout.Height(), scale);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);

@@ -33,8 +33,8 @@ void PaintButtonFaces(QPainter& p, const WindowLayout& layout, Look look,
         ButtonFace(p, ToQ(layout.At(key)), look);
 }
 
-QImage Render(int width, int height, const std::function<void(QPainter&)>& paint) {
-    QImage image = NewWindowImage(width, height);
+QImage Render(int width, int height, int scale, const std::function<void(QPainter&)>& paint) {
+    QImage image = NewWindowImage(width, height, scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -45,11 +45,11 @@ QImage Render(int width, int height, const std::function<void(QPainter&)>& paint
 
 }  // namespace
 
-QImage RenderProfileDialog(const WindowLayout& layout, Look look) {
+QImage RenderProfileDialog(const WindowLayout& layout, Look look, int scale) {
     // The dialog's disabled buttons show the pressed picture, and its Apply button is disabled
     // most of the time, so the pressed look is a quiet sunken one that reads as both.
     if (look == Look::Down) look = Look::Disabled;
-    return Render(layout.Width(), layout.Height(), [&](QPainter& p) {
+    return Render(layout.Width(), layout.Height(), scale, [&](QPainter& p) {
         PaintTitleBadge(p, Glyph::Layers);
         PaintWell(p, ToQ(layout.At("PROGRAM_LIST")));
         PaintButtonFaces(p, layout, look,
@@ -58,8 +58,8 @@ QImage RenderProfileDialog(const WindowLayout& layout, Look look) {
     });
 }
 
-QImage RenderUpdateDialog(const WindowLayout& layout, Look look) {
-    return Render(layout.Width(), layout.Height(), [&](QPainter& p) {
+QImage RenderUpdateDialog(const WindowLayout& layout, Look look, int scale) {
+    return Render(layout.Width(), layout.Height(), scale, [&](QPainter& p) {
         PaintTitleBadge(p, Glyph::Chip);
         PaintWell(p, ToQ(layout.At("CONTROL_UPCombox")).adjusted(2, 2, -2, -2));
         PaintButtonFaces(p, layout, look,

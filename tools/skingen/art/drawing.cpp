@@ -11,6 +11,19 @@ QRectF ToQ(const Rect& rect) {
     return QRectF(rect.left, rect.top, rect.width, rect.height);
 }
 
+QImage Canvas(int width, int height, int scale, const QColor& fill) {
+    QImage image(width * scale, height * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(fill);
+    return image;
+}
+
+void DrawPicturePart(QPainter& painter, QPointF at, const QImage& picture, const QRectF& source) {
+    const qreal ratio = picture.devicePixelRatio();
+    const QRectF pixels(source.topLeft() * ratio, source.size() * ratio);
+    painter.drawImage(QRectF(at, source.size()), picture, pixels);
+}
+
 void FillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill) {
     painter.save();
     painter.setPen(Qt::NoPen);

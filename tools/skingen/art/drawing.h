@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPainter>
 #include <QRectF>
 #include <QString>
@@ -15,6 +16,14 @@ namespace tarnix::skingen {
 enum class Look { Normal, Over, Down, Disabled };
 
 QRectF ToQ(const Rect& rect);
+
+// A picture of width × height units at `scale` pixels per unit (its device pixel ratio), filled
+// with `fill`. A painter on it works in units, so that the same drawing code makes the picture
+// at every scale, with text and lines drawn at the picture's own resolution.
+QImage Canvas(int width, int height, int scale, const QColor& fill);
+
+// Draws the part `source` (in units) of a picture of any scale at `at` (in units).
+void DrawPicturePart(QPainter& painter, QPointF at, const QImage& picture, const QRectF& source);
 
 void FillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill);
 void StrokeRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color,

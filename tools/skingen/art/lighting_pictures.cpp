@@ -12,14 +12,8 @@ namespace {
 
 using Picture = std::pair<QString, QImage>;
 
-QImage Canvas(int width, int height, const QColor& surface = palette::kPanel) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(surface);
-    return image;
-}
-
-QImage Switch(bool on, bool rainbow) {
-    QImage image = Canvas(56, 28);
+QImage Switch(bool on, bool rainbow, int scale) {
+    QImage image = Canvas(56, 28, scale, palette::kPanel);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF track(4, 5, 48, 18);
@@ -44,8 +38,8 @@ QImage Switch(bool on, bool rainbow) {
 }
 
 // Six stops; the rail is filled up to the chosen one.
-QImage Slider(int position) {
-    QImage image = Canvas(200, 28);
+QImage Slider(int position, int scale) {
+    QImage image = Canvas(200, 28, scale, palette::kPanel);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal left = 12;
@@ -71,8 +65,8 @@ QImage Slider(int position) {
     return image;
 }
 
-QImage ChoiceButton(Glyph glyph, bool chosen) {
-    QImage image = Canvas(56, 32);
+QImage ChoiceButton(Glyph glyph, bool chosen, int scale) {
+    QImage image = Canvas(56, 32, scale, palette::kPanel);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     ButtonFace(p, QRectF(0, 0, 56, 32), chosen ? Look::Down : Look::Normal);
@@ -80,8 +74,8 @@ QImage ChoiceButton(Glyph glyph, bool chosen) {
     return image;
 }
 
-QImage Swatch(const QColor& color, bool chosen) {
-    QImage image = Canvas(34, 34);
+QImage Swatch(const QColor& color, bool chosen, int scale) {
+    QImage image = Canvas(34, 34, scale, palette::kPanel);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     if (chosen) {
@@ -96,8 +90,8 @@ QImage Swatch(const QColor& color, bool chosen) {
     return image;
 }
 
-QImage BusyFrame(int frame) {
-    QImage image = Canvas(24, 24, palette::kWindow);
+QImage BusyFrame(int frame, int scale) {
+    QImage image = Canvas(24, 24, scale, palette::kWindow);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(44, 49, 58), 3));
@@ -108,40 +102,41 @@ QImage BusyFrame(int frame) {
     return image;
 }
 
-void AddPair(std::vector<Picture>& pictures, const char* plain, const char* chosen, Glyph glyph) {
-    pictures.push_back({plain, ChoiceButton(glyph, false)});
-    pictures.push_back({chosen, ChoiceButton(glyph, true)});
+void AddPair(std::vector<Picture>& pictures, const char* plain, const char* chosen, Glyph glyph,
+             int scale) {
+    pictures.push_back({plain, ChoiceButton(glyph, false, scale)});
+    pictures.push_back({chosen, ChoiceButton(glyph, true, scale)});
 }
 
 }  // namespace
 
-std::vector<Picture> LightingPictures() {
-    std::vector<Picture> pictures = {{"dengup.bmp", Switch(false, false)},
-                                     {"dengdown.bmp", Switch(true, false)},
-                                     {"sjsup.bmp", Switch(false, true)},
-                                     {"sjsdown.bmp", Switch(true, true)}};
+std::vector<Picture> LightingPictures(int scale) {
+    std::vector<Picture> pictures = {{"dengup.bmp", Switch(false, false, scale)},
+                                     {"dengdown.bmp", Switch(true, false, scale)},
+                                     {"sjsup.bmp", Switch(false, true, scale)},
+                                     {"sjsdown.bmp", Switch(true, true, scale)}};
     for (int n = 0; n <= 5; ++n)
-        pictures.push_back({QString("%1.bmp").arg(n), Slider(n)});
+        pictures.push_back({QString("%1.bmp").arg(n), Slider(n, scale)});
     for (int p = 0; p <= 5; ++p)
-        pictures.push_back({QString("%1.bmp").arg(6 + p), Slider(p)});
-    AddPair(pictures, "leftup.bmp", "leftdown.bmp", Glyph::ArrowLeft);
-    AddPair(pictures, "rightup.bmp", "rightdown.bmp", Glyph::ArrowRight);
-    AddPair(pictures, "upup.bmp", "updown.bmp", Glyph::ArrowUp);
-    AddPair(pictures, "downup.bmp", "downdown.bmp", Glyph::ArrowDown);
-    AddPair(pictures, "kuosan.bmp", "kuosandown.bmp", Glyph::Spread);
-    AddPair(pictures, "julong.bmp", "julongdown.bmp", Glyph::Gather);
-    AddPair(pictures, "user1up.bmp", "user1down.bmp", Glyph::Brush);
-    AddPair(pictures, "user2up.bmp", "user2down.bmp", Glyph::Bucket);
+        pictures.push_back({QString("%1.bmp").arg(6 + p), Slider(p, scale)});
+    AddPair(pictures, "leftup.bmp", "leftdown.bmp", Glyph::ArrowLeft, scale);
+    AddPair(pictures, "rightup.bmp", "rightdown.bmp", Glyph::ArrowRight, scale);
+    AddPair(pictures, "upup.bmp", "updown.bmp", Glyph::ArrowUp, scale);
+    AddPair(pictures, "downup.bmp", "downdown.bmp", Glyph::ArrowDown, scale);
+    AddPair(pictures, "kuosan.bmp", "kuosandown.bmp", Glyph::Spread, scale);
+    AddPair(pictures, "julong.bmp", "julongdown.bmp", Glyph::Gather, scale);
+    AddPair(pictures, "user1up.bmp", "user1down.bmp", Glyph::Brush, scale);
+    AddPair(pictures, "user2up.bmp", "user2down.bmp", Glyph::Bucket, scale);
     const std::pair<const char*, QColor> swatches[] = {{"hong", {240, 48, 48}},
                                                        {"huang", {255, 204, 0}},
                                                        {"lv", {40, 210, 90}},
                                                        {"lan", {40, 120, 255}}};
     for (const auto& [name, color] : swatches) {
-        pictures.push_back({QString("%1.bmp").arg(name), Swatch(color, false)});
-        pictures.push_back({QString("%1ok.bmp").arg(name), Swatch(color, true)});
+        pictures.push_back({QString("%1.bmp").arg(name), Swatch(color, false, scale)});
+        pictures.push_back({QString("%1ok.bmp").arg(name), Swatch(color, true, scale)});
     }
     for (int frame = 1; frame <= 10; ++frame) {
-        pictures.push_back({QString("jdt%1.bmp").arg(frame), BusyFrame(frame)});
+        pictures.push_back({QString("jdt%1.bmp").arg(frame), BusyFrame(frame, scale)});
     }
     return pictures;
 }

@@ -1,6 +1,6 @@
 // The pictures of the lighting panel: switches, the two stepped sliders, direction, colour
 // choice and tool pictures, and the frames of the busy indicator. Each is drawn on the surface
-// it sits on, at the size of the control that shows it.
+// it sits on, at the size of the control that shows it, at `scale` pixels per unit.
 #pragma once
 
 #include <QImage>
@@ -10,6 +10,6 @@
 
 namespace tarnix::skingen {
 
-std::vector<std::pair<QString, QImage>> LightingPictures();
+std::vector<std::pair<QString, QImage>> LightingPictures(int scale);
 
 }  // namespace tarnix::skingen

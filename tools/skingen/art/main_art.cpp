@@ -45,8 +45,8 @@ CapLook KeyLook(MainPicture picture) {
 
 class MainPainter {
   public:
-    MainPainter(QPainter& painter, const MainArt& art, MainPicture picture)
-        : p_(painter), art_(art), picture_(picture), look_(ButtonLook(picture)) {}
+    MainPainter(QPainter& painter, const MainArt& art, MainPicture picture, int scale)
+        : p_(painter), art_(art), picture_(picture), look_(ButtonLook(picture)), scale_(scale) {}
 
     void Paint() {
         PaintSurfaces();
@@ -164,9 +164,9 @@ class MainPainter {
         }
         PaintFlipBracket(At("FLIP_0"), picture_ == MainPicture::Disable);
         const ArrowTiles tiles = MainArrowTiles();
-        const QImage arrows = RenderArrowTiles();
-        p_.drawImage(At("LEFT_ARROW").topLeft(), arrows, ToQ(tiles.downLeft));
-        p_.drawImage(At("RIGHT_ARROW").topLeft(), arrows, ToQ(tiles.downRight));
+        const QImage arrows = RenderArrowTiles(scale_);
+        DrawPicturePart(p_, At("LEFT_ARROW").topLeft(), arrows, ToQ(tiles.downLeft));
+        DrawPicturePart(p_, At("RIGHT_ARROW").topLeft(), arrows, ToQ(tiles.downRight));
     }
 
     // The bracket over F1-F4 that the top-row switch belongs to.
@@ -223,23 +223,23 @@ class MainPainter {
     const MainArt& art_;
     MainPicture picture_;
     Look look_;
+    int scale_;
 };
 
 }  // namespace
 
-QImage RenderMainWindow(const MainArt& art, MainPicture picture) {
-    QImage image = NewWindowImage(art.parts.width, art.parts.height);
+QImage RenderMainWindow(const MainArt& art, MainPicture picture, int scale) {
+    QImage image = NewWindowImage(art.parts.width, art.parts.height, scale);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    MainPainter(painter, art, picture).Paint();
+    MainPainter(painter, art, picture, scale).Paint();
     return image;
 }
 
-QImage RenderArrowTiles() {
+QImage RenderArrowTiles(int scale) {
     const ArrowTiles tiles = MainArrowTiles();
-    QImage image(tiles.width, tiles.height, QImage::Format_RGB32);
-    image.fill(palette::kCase);
+    QImage image = Canvas(tiles.width, tiles.height, scale, palette::kCase);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const std::pair<Rect, bool> pictures[] = {{tiles.upLeft, true},

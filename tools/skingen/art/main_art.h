@@ -22,9 +22,9 @@ struct MainArt {
     QString version;
 };
 
-// The window as it looks with every control in one state, unshifted.
-QImage RenderMainWindow(const MainArt& art, MainPicture picture);
+// The window as it looks with every control in one state, unshifted, at `scale` pixels per unit.
+QImage RenderMainWindow(const MainArt& art, MainPicture picture, int scale);
 
-QImage RenderArrowTiles();
+QImage RenderArrowTiles(int scale);
 
 }  // namespace tarnix::skingen

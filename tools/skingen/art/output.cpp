@@ -8,8 +8,19 @@
 
 #include "art/fonts.h"
 #include "art/palette.h"
+#include "ui/skin/skin_keys.h"
 
 namespace tarnix::skingen {
+namespace {
+
+// A picture drawn at more than one pixel per unit goes beside its 1× picture under the name the
+// program looks for.
+QString FileOf(const QString& name, const QImage& image) {
+    const int scale = qRound(image.devicePixelRatio());
+    return QString::fromStdString(SkinFileAtScale(name.toStdString(), scale));
+}
+
+}  // namespace
 
 SkinOutput::SkinOutput(QString skinFolder, QString previewFolder, QString iconFolder)
     : skins_(std::move(skinFolder)),
@@ -36,15 +47,16 @@ bool SkinOutput::Save(const QString& path, const QImage& image, const char* form
 }
 
 void SkinOutput::Jpeg(const QString& name, const QImage& image) {
-    Save(skins_ + "/" + name, image, "jpeg", 95);
+    Save(skins_ + "/" + FileOf(name, image), image, "jpeg", 95);
 }
 
 void SkinOutput::Bitmap(const QString& name, const QImage& image) {
-    Save(skins_ + "/" + name, image.convertToFormat(QImage::Format_RGB888), "bmp", -1);
+    Save(skins_ + "/" + FileOf(name, image), image.convertToFormat(QImage::Format_RGB888), "bmp",
+         -1);
 }
 
 void SkinOutput::Png(const QString& name, const QImage& image) {
-    Save(skins_ + "/" + name, image, "png", -1);
+    Save(skins_ + "/" + FileOf(name, image), image, "png", -1);
 }
 
 void SkinOutput::Preview(const QString& name, const QImage& image) {
@@ -79,6 +91,7 @@ void SkinOutput::Text(const QString& name, const std::string& text) {
 
 QImage StatePicture(const QImage& look) {
     QImage picture(look.size(), QImage::Format_RGB32);
+    picture.setDevicePixelRatio(look.devicePixelRatio());  // the shift is one unit at any scale
     picture.fill(palette::kWindow);
     QPainter painter(&picture);
     painter.drawImage(QPoint(-1, -1), look);

@@ -17,6 +17,8 @@ class SkinOutput {
     // False once any write failed; each failure is reported on stderr.
     bool Ok() const { return ok_; }
 
+    // A picture whose device pixel ratio is above 1 is written under its scaled name
+    // ("name@2x.jpg"), beside the 1× picture of `name`.
     void Jpeg(const QString& name, const QImage& image);  // quality 95
     void Bitmap(const QString& name, const QImage& image);
     void Png(const QString& name, const QImage& image);
@@ -34,8 +36,8 @@ class SkinOutput {
     bool ok_ = true;
 };
 
-// A state picture: the window's look moved one pixel up and left, as buttons copy their
-// rectangle from one pixel up and left of their place.
+// A state picture: the window's look moved one unit up and left, as buttons copy their
+// rectangle from one pixel up and left of their place (two pixels of a picture at scale 2).
 QImage StatePicture(const QImage& look);
 
 // The looks side by side, each captioned and cut to the window's shape, for review.

@@ -38,10 +38,8 @@ QImage ShapePicture(int width, int height) {
     return image;
 }
 
-QImage NewWindowImage(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(palette::kWindow);
-    return image;
+QImage NewWindowImage(int width, int height, int scale) {
+    return Canvas(width, height, scale, palette::kWindow);
 }
 
 }  // namespace tarnix::skingen

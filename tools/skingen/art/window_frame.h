@@ -14,7 +14,8 @@ void PaintWindowFrame(QPainter& painter, int width, int height, int titleHeight)
 // Black inside the rounded window, pure white outside; no pixel in between.
 QImage ShapePicture(int width, int height);
 
-// A fresh picture for a window: filled with the window colour, antialiased painting.
-QImage NewWindowImage(int width, int height);
+// A fresh picture for a window of width × height units at `scale` pixels per unit, filled with
+// the window colour.
+QImage NewWindowImage(int width, int height, int scale);
 
 }  // namespace tarnix::skingen
