@@ -22,6 +22,7 @@
 #include "model/assignment_description.h"
 #include "platform/free_memory.h"
 #include "platform/set_aside.h"
+#include "ui/skin/skin_image.h"
 #include "ui/skin/skin_keys.h"
 #include "ui/skin/skin_placement.h"
 #include "ui/text/text_format.h"
@@ -155,7 +156,9 @@ void CTarnixDlg::PlaceControls() {
         Button(id)->SetTextStyle(style);
     }
     busy_ = new BusyPicture(
-        [this](int frame) { return QPixmap(SkinFile("jdt" + std::to_string(frame) + ".bmp")); },
+        [this](int frame) {
+            return LoadSkinPixmap(SkinFile("jdt" + std::to_string(frame) + ".bmp"));
+        },
         this);
     PlaceControl(*busy_, Layout(), "BUTTONINFO", "CONTROL_JDTStatic");
     languages_ = new QComboBox(this);

@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include "lighting/lighting_modes.h"
+#include "ui/skin/skin_image.h"
 #include "ui/text/text_format.h"
 
 namespace tarnix {
@@ -75,7 +76,8 @@ const QPixmap& LightingPage::Picture(const std::string& name) {
     if (found == pictures_.end()) {
         // A picture missing from the skin leaves its control empty.
         found =
-            pictures_.emplace(name, QPixmap(QString::fromStdString(services_.skinFolder + name)))
+            pictures_
+                .emplace(name, LoadSkinPixmap(QString::fromStdString(services_.skinFolder + name)))
                 .first;
     }
     return found->second;

@@ -12,6 +12,7 @@
 #include "model/key_button_table.h"
 #include "platform/settings_store.h"
 #include "ui/skin/main_controls.h"
+#include "ui/skin/skin_image.h"
 #include "ui/skin/skin_keys.h"
 #include "ui/skin/skin_placement.h"
 #include "ui/skin/skin_rect.h"
@@ -331,8 +332,8 @@ void KeyboardPicture::CutArrowPictures(const QString& skinFolder) {
             const SkinRect picture =
                 ReadSkinRect(layout_, kSkinPictureSection, ArrowPictureKey(up, right));
             // Skins are made for a source one pixel up and to the left of the given position.
-            arrowPictures_[ArrowPictureIndex(up, right)] =
-                whole.copy(QRect(picture.left - 1, picture.top - 1, button.width, button.height));
+            arrowPictures_[ArrowPictureIndex(up, right)] = CutOut(
+                whole, QRect(picture.left - 1, picture.top - 1, button.width, button.height));
         }
     }
 }

@@ -5,7 +5,9 @@
 // button, the main window with those keys assigned, the lighting view in modes 1 (with the hint a
 // click on a key brings), 17 and 20 with frames of the preview, the profile manager (also with its
 // list focused), the About box, the firmware update dialog, and the questions and messages that
-// the user meets. Run by tools/screenshots under a virtual X server.
+// the user meets. With --main-window, only the main window with the keyboard loaded and its
+// lighting view: tools/screenshots takes those at a scale of 2 too. Run by tools/screenshots
+// under a virtual X server.
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
@@ -251,8 +253,9 @@ bool SaveQuestions(const Language& language, const QString& out) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ApplyDarkTheme(app);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: screenshot-windows PROGRAM_DIR OUT_DIR\n");
+    const bool mainWindowOnly = argc == 4 && std::string(argv[3]) == "--main-window";
+    if (argc < 3 || (argc > 3 && !mainWindowOnly)) {
+        std::fprintf(stderr, "usage: screenshot-windows PROGRAM_DIR OUT_DIR [--main-window]\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[2]);
@@ -276,6 +279,14 @@ int main(int argc, char** argv) {
     window.move(40, 40);
     bool ok = Save(window, out, "main-window.png");
     window.show();
+    if (mainWindowOnly) {
+        emit window.Lighting().As<SkinPicture>(1167)->Clicked();  // the lighting view
+        ok = Save(window, out, "lighting-view.png") && ok;
+        window.show();
+        emit window.Lighting().As<SkinPicture>(1167)->Clicked();
+        window.HandleCommand(command::kExit);
+        return ok ? 0 : 1;
+    }
     window.HandleCommand(1130);  // the other top row: F1-F4 take no clicks
     ok = Save(window, out, "main-window-top-row-flipped.png") && ok;
     window.show();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/free_memory.h"
+#include "ui/skin/skin_image.h"
 #include "ui/skin/state_surfaces.h"
 
 namespace tarnix {
@@ -70,7 +71,7 @@ bool CBaseDialog::PictureSize(const std::string& name, QSize& size) {
 const QImage& CBaseDialog::Background() {
     if (!backgroundDecoded_) {
         backgroundDecoded_ = true;
-        if (!background_.load(backgroundPath_)) background_ = QImage();  // drawn as nothing
+        background_ = LoadSkinImage(backgroundPath_);  // null: drawn as nothing
     }
     return background_;
 }
@@ -101,7 +102,7 @@ void CBaseDialog::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QImage& background = Background();
     for (const QRect& part : event->region())
-        painter.drawImage(part.topLeft(), background, part);
+        DrawSkinPart(painter, part, background, part.topLeft());
 }
 
 void CBaseDialog::hideEvent(QHideEvent* event) {

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "ui/skin/skin_image.h"
+
 namespace tarnix {
 
 namespace {
@@ -66,7 +68,7 @@ void CPngButton::KeepCutOuts(std::span<const QPixmap* const> surfaces) {
         const bool drawn =
             std::find(surfaces_.begin(), surfaces_.end(), surface) != surfaces_.end();
         if (drawn && surface != nullptr && !surface->isNull())
-            cutOuts_.emplace_back(surface, surface->copy(part));
+            cutOuts_.emplace_back(surface, CutOut(*surface, part));
     }
 }
 
@@ -149,7 +151,7 @@ void CPngButton::paintEvent(QPaintEvent*) {
         DrawOutline(painter);
     } else if (surface != nullptr) {
         const auto [drawn, from] = DrawnPart(surface);
-        painter.drawPixmap(QPoint(0, 0), *drawn, QRect(from, size()));
+        DrawSkinPart(painter, rect(), *drawn, from);
     }
     if (style_.drawText) DrawText(painter, style_.colors[static_cast<int>(state)]);
     if (dimmedWhenDisabled_ && state == ButtonState::Disabled)

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include "ui/skin/skin_image.h"
+
 namespace tarnix {
 
 namespace {
@@ -10,9 +12,12 @@ constexpr int kSurfaceMargin = 100;
 }
 
 QPixmap LoadStateSurface(const QString& path, QSize clientSize) {
-    QPixmap surface(clientSize + QSize(kSurfaceMargin, kSurfaceMargin));
+    const QImage picture = LoadSkinImage(path);
+    // The surface has the picture's density: a 2× picture fills a surface of twice the pixels.
+    const qreal ratio = picture.isNull() ? 1.0 : picture.devicePixelRatio();
+    QPixmap surface((clientSize + QSize(kSurfaceMargin, kSurfaceMargin)) * ratio);
+    surface.setDevicePixelRatio(ratio);
     surface.fill(Qt::black);
-    const QImage picture(path);
     if (!picture.isNull()) {
         QPainter painter(&surface);
         painter.drawImage(QPoint(0, 0), picture);

@@ -1,7 +1,8 @@
 // The whole-window state pictures of a skinned window, decoded once into ready surfaces that the
 // skin buttons copy their rectangles from. A surface is the window's client size plus 100 pixels
 // each way; the picture sits unscaled at 0,0. A picture that cannot be decoded leaves its surface
-// empty (black): the window still opens.
+// empty (black): the window still opens. On a high-density screen a surface holds the 2× picture
+// and has its device pixel ratio (skin_image.h); sizes and places stay in logical pixels.
 #pragma once
 
 #include <QPixmap>
