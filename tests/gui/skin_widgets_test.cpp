@@ -1,6 +1,8 @@
 // The skin building blocks against small pictures made on the spot.
 #include <QApplication>
+#include <QBuffer>
 #include <QEnterEvent>
+#include <QFile>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,20 +17,33 @@
 #include "platform/settings_store.h"
 #include "ui/skin/base_dialog.h"
 #include "ui/skin/png_button.h"
+#include "ui/skin/skin_image.h"
 #include "ui/skin/skin_placement.h"
 #include "ui/skin/skinned_dialog.h"
 #include "ui/tray/tray_icon.h"
 
 namespace tarnix {
 
-// A surface whose every pixel encodes its own position, so a copied rectangle tells its source.
-QPixmap PositionSurface() {
-    QImage image(300, 200, QImage::Format_RGB32);
+// A surface whose every pixel encodes its own position, so a copied rectangle tells its source;
+// at `ratio` 2 it has twice the pixels each way, each with its own position.
+QPixmap PositionSurface(int ratio = 1) {
+    QImage image(300 * ratio, 200 * ratio, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, qRgb(x % 256, y % 256, x / 256));
     }
-    return QPixmap::fromImage(image);
+    QPixmap surface = QPixmap::fromImage(image);
+    surface.setDevicePixelRatio(ratio);
+    return surface;
+}
+
+// What a widget draws on a screen of `ratio`, in device pixels.
+QImage RenderedAt(QWidget& widget, qreal ratio) {
+    QImage image(widget.size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::black);
+    widget.render(&image);
+    return image;
 }
 
 class ExposedDialog : public CBaseDialog {
@@ -114,6 +129,75 @@ class SkinWidgetsTest : public QObject {
         QCOMPARE(Drawn(button), qRgb(255, 0, 0));
         button.SetSurfaces({&unused, &unused, &unused, &unused, &unused});
         QVERIFY(Drawn(button) != qRgb(0, 0, 255));  // never copied: nothing of it is drawn
+    }
+
+    // On a dense screen the button's rectangle is cut from the 2x surface in its device pixels:
+    // twice the place and twice the size, drawn pixel for pixel, from the surface and from the
+    // cut-out alike.
+    void aButtonCutsItsRectangleInDevicePixelsFromADenseSurface() {
+        const QPixmap surface = PositionSurface(2);
+        const CIniFile layout(WriteLayout("[BUTTONINFO]\nKEY_01E=10,20,30,40\n"));
+        QWidget window;
+        CPngButton button(&window);
+        PlaceSkinButton(button, layout, "BUTTONINFO", "KEY_01E",
+                        {&surface, &surface, &surface, &surface, &surface});
+        QCOMPARE(button.geometry(), QRect(10, 20, 30, 40));
+        const QImage expected = surface.toImage().copy(18, 38, 60, 80);
+        QCOMPARE(RenderedAt(button, 2).convertToFormat(QImage::Format_RGB32),
+                 expected.convertToFormat(QImage::Format_RGB32));
+        const std::array<const QPixmap*, 1> surfaces = {&surface};
+        button.KeepCutOuts(surfaces);
+        QCOMPARE(RenderedAt(button, 2).convertToFormat(QImage::Format_RGB32),
+                 expected.convertToFormat(QImage::Format_RGB32));
+    }
+
+    // A picture's 2x file is used on a screen denser than 1 only where it exists, has exactly
+    // twice the size of the 1x picture and decodes; otherwise the 1x picture is.
+    void aSkinPictureComesFromItsTwiceAsLargeFileWhereTheScreenIsDenseAndTheFileFits() {
+        QImage plain(30, 20, QImage::Format_RGB32);
+        plain.fill(Qt::red);
+        SavePicture("p.png", plain);
+        QImage dense(60, 40, QImage::Format_RGB32);
+        dense.fill(Qt::green);
+        QByteArray denseBytes;
+        QBuffer buffer(&denseBytes);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && dense.save(&buffer, "png"));
+        QImage wrongSize(50, 40, QImage::Format_RGB32);
+        wrongSize.fill(Qt::green);
+        enum class Dense { Fits, Missing, WrongSize, Truncated };
+        struct Case {
+            const char* what;
+            Dense file;
+            qreal screen;
+            bool denseUsed;
+        };
+        const Case cases[] = {
+            {"a 1x screen", Dense::Fits, 1.0, false},
+            {"a 2x screen", Dense::Fits, 2.0, true},
+            {"a 1.5x screen", Dense::Fits, 1.5, true},
+            {"no 2x file", Dense::Missing, 2.0, false},
+            {"a 2x file of another size", Dense::WrongSize, 2.0, false},
+            {"a 2x file cut short", Dense::Truncated, 2.0, false},
+        };
+        const QString densePath = folder_.path() + "/p@2x.png";
+        for (const Case& c : cases) {
+            QFile::remove(densePath);
+            if (c.file == Dense::Fits) SavePicture("p@2x.png", dense);
+            if (c.file == Dense::WrongSize) SavePicture("p@2x.png", wrongSize);
+            if (c.file == Dense::Truncated) {
+                // The header still tells the right size; the pixels are missing.
+                QFile file(densePath);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(denseBytes.left(denseBytes.size() / 2));
+            }
+            const QImage loaded = LoadSkinImage(folder_.path() + "/p.png", c.screen);
+            QVERIFY2(!loaded.isNull(), c.what);
+            QVERIFY2(loaded.devicePixelRatio() == (c.denseUsed ? 2.0 : 1.0), c.what);
+            QVERIFY2(loaded.deviceIndependentSize() == QSizeF(30, 20), c.what);
+            QVERIFY2(loaded.pixel(5, 5) == (c.denseUsed ? qRgb(0, 255, 0) : qRgb(255, 0, 0)),
+                     c.what);
+        }
+        QVERIFY(LoadSkinImage(folder_.path() + "/none.png", 2.0).isNull());
     }
 
     void aMissingKeyGivesADisabledOnePixelButton() {
