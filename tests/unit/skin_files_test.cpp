@@ -209,6 +209,78 @@ TEST(SkinFiles, LightingPicturesAreBitmapsOfTheirControlsSize) {
     }
 }
 
+// The pictures the windows show: each window's background and state pictures (not the lighting
+// view's two looks, which none shows), the arrows and the lighting panel's pictures.
+std::vector<std::string> ShownPictures() {
+    std::vector<std::string> names = LightingPictureFiles();
+    names.push_back(kSkinArrowPictureFile);
+    for (const WindowFiles& files : AllWindows()) {
+        names.push_back(files.layout.ReadString("SCREEN", "Main", ""));
+        for (const std::string& name : SkinStatePictureFiles(files.window)) {
+            if (!name.starts_with("main_color")) names.push_back(name);
+        }
+    }
+    return names;
+}
+
+TEST(SkinFiles, EveryShownPictureHasA2xPictureOfTwiceItsSize) {
+    for (const std::string& name : ShownPictures()) {
+        const std::string dense = SkinFileAtScale(name, kSkinHighDensityScale);
+        EXPECT_EQ(Picture(dense).size(), Picture(name).size() * 2) << dense;
+    }
+}
+
+// Mean squared difference of neighbouring pixels' brightness: how much fine detail a picture has.
+double Detail(const QImage& image) {
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    for (int y = 0; y < grey.height(); ++y) {
+        for (int x = 1; x < grey.width(); ++x) {
+            const double step = qGray(grey.pixel(x, y)) - qGray(grey.pixel(x - 1, y));
+            sum += step * step;
+        }
+    }
+    return sum / (grey.width() * grey.height());
+}
+
+// The part `area` (in units) of a 2x picture, moved by `shift` units and shrunk to 1x, against the
+// same part of the 1x picture.
+double ShrunkDifference(const QImage& dense, const QImage& plain, const QRect& area, QPoint shift) {
+    const QRect moved = area.translated(shift);
+    const QImage part =
+        dense.copy(moved.x() * 2, moved.y() * 2, moved.width() * 2, moved.height() * 2);
+    const QImage shrunk = part.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return Difference(shrunk, {}, plain, area.topLeft(), area.size());
+}
+
+// The 2x pictures are drawn at their own resolution, not enlarged from the 1x ones: a key's legend
+// has finer edges than the 1x key enlarged. Shrunk back, a key matches the 1x key best in its own
+// place, not a unit beside it.
+TEST(SkinFiles, The2xPicturesAreDrawnAtTheirOwnResolutionInTheSamePlaces) {
+    const CIniFile main(PathOf("Main.ini"));
+    for (const char* picture : {"main_bg.jpg", "main_over.jpg", "main_disable.jpg"}) {
+        const QImage plain = Picture(picture);
+        const QImage dense = Picture(SkinFileAtScale(picture, 2));
+        ASSERT_EQ(dense.size(), plain.size() * 2);
+        for (const char* key : {"KEY_01E", "FUNC_G1", "KEY_03B", "KEY_039", "LEFT_ARROW"}) {
+            SCOPED_TRACE(std::string(picture) + " " + key);
+            const Rect r = *ReadRect(main, "BUTTONINFO", key);
+            const QRect area(r.left, r.top, r.width, r.height);
+            const double inPlace = ShrunkDifference(dense, plain, area, {});
+            for (const QPoint shift : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1),
+                                       QPoint(-1, -1), QPoint(1, 1)}) {
+                EXPECT_LT(inPlace, ShrunkDifference(dense, plain, area, shift))
+                    << shift.x() << "," << shift.y();
+            }
+            const QImage densePart =
+                dense.copy(area.x() * 2, area.y() * 2, area.width() * 2, area.height() * 2);
+            const QImage enlarged = plain.copy(area).scaled(area.size() * 2, Qt::IgnoreAspectRatio,
+                                                            Qt::SmoothTransformation);
+            EXPECT_GT(Detail(densePart), 1.5 * Detail(enlarged));
+        }
+    }
+}
+
 TEST(SkinFiles, ColorTemplateHasTenLayoutsForEveryKey) {
     std::ifstream file(PathOf(kSkinColorTemplateFile), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(file)),
