@@ -45,6 +45,8 @@ void PictureSlider::paintEvent(QPaintEvent* event) {
         return;
     }
     QPainter painter(this);
+    // A 2x picture on a screen at 150 % is scaled: smoothly, not by dropping pixels.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(rect(), pictures_[static_cast<std::size_t>(value())]);
 }
 

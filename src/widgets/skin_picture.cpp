@@ -15,6 +15,8 @@ void SkinPicture::SetPicture(const QPixmap& picture) {
 void SkinPicture::paintEvent(QPaintEvent*) {
     if (picture_.isNull()) return;
     QPainter painter(this);
+    // A 2x picture on a screen at 150 % is scaled: smoothly, not by dropping pixels.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(rect(), picture_);
 }
 
