@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <string>
 
-#include "app/main_window_controls.h"
 #include "platform/ini_file.h"
 #include "support/in_process_simulator.h"
 #include "ui/skin/skin_image.h"
@@ -81,9 +80,10 @@ class HighDensityWindowTest : public QObject, protected testing::WindowFixture {
         double from1x;  // ... and from the 1x picture enlarged
     };
 
-    // Opens the main window on the simulated keyboard and compares its grab, over `area`, with
-    // the background's 1x and 2x pictures. The key buttons show the background's pixels in
-    // their normal look, as the skin's copy rule makes them.
+    // Opens the main window on the simulated keyboard and compares its grab in device pixels with
+    // the background's 1x and 2x pictures, over a few keys and over the window's own surface.
+    // The key buttons show the background's pixels in their normal look, as the skin's copy
+    // rule makes them.
     void Compare(Shown& keys, Shown& surface) {
         testing::InProcessSimulator sim;
         QVERIFY(sim.Ready());
