@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "layout/layout_check.h"
 #include "layout/window_layouts.h"
@@ -437,6 +438,17 @@ TEST(SkinLayoutCheck, ShippedDescriptionsPassAndListEachKeyOnce) {
 
 namespace tarnix {
 namespace {
+
+TEST(SkinKeys, The2xFileNameMarksTheFilesOwnName) {
+    const std::tuple<const char*, int, const char*> cases[] = {
+        {"main_bg.jpg", 1, "main_bg.jpg"},
+        {"main_bg.jpg", 2, "main_bg@2x.jpg"},
+        {"/home/a.b/.local/Skins/0.bmp", 2, "/home/a.b/.local/Skins/0@2x.bmp"},
+        {"/opt/skin.d/Arrow", 2, "/opt/skin.d/Arrow@2x"},
+    };
+    for (const auto& [name, scale, expected] : cases)
+        EXPECT_EQ(SkinFileAtScale(name, scale), expected) << name;
+}
 
 TEST(SkinKeys, TheMainWindowAsksOnlyForListedKeys) {
     std::set<std::string> listed;
