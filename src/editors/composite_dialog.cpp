@@ -129,6 +129,11 @@ Tarnix_DlgComposite::Tarnix_DlgComposite(const DialogServices& services, KeyButt
 
 Tarnix_DlgComposite::~Tarnix_DlgComposite() = default;
 
+void Tarnix_DlgComposite::SetKeptKeysNote(bool shown) {
+    keyPage_->SetKeptKeysNote(shown);
+    macroPage_->SetKeptKeysNote(shown);
+}
+
 int Tarnix_DlgComposite::Open(const CompositeTarget& target) {
     SetTarget(target);
     return Run();

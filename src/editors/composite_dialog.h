@@ -84,6 +84,9 @@ class Tarnix_DlgComposite : public CSkinnedDialog {
     QCheckBox& PlayOnKeyBox() { return *playOnKey_; }
     // The keystrokes the dialog takes while the key page shows or a recording runs.
     KeyCapture& Capture() { return *capture_; }
+    // Whether the key page and the recorder say which keys the desktop keeps for itself; on
+    // Wayland from the start, where no keyboard grab takes them from the compositor.
+    void SetKeptKeysNote(bool shown);
 
   signals:
     // The dialog closed; the main window's button `controlId` takes its normal looks again.

@@ -218,6 +218,36 @@ class AssignmentDialogTest : public QObject, protected testing::WindowFixture {
         QCOMPARE(DialogPlaceNextTo(QRect(0, 0, 1920, 1080), dialog, screen), QPoint(1920, 1080));
     }
 
+    // On Wayland the compositor keeps its shortcuts: the key page and the recorder say so.
+    void theKeyPageAndTheRecorderSayWhichKeysTheDesktopKeepsOnWaylandOnly() {
+        Opened opened = OpenFor(kKeyA, kIndexA);
+        QVERIFY(opened.dialog);
+        Tarnix_DlgComposite& dialog = *opened.dialog;
+        QLabel& note = dialog.Keys().KeptKeysNote();
+        const QString kept =
+            QString::fromStdString(opened.program->language.Text("KEY_WAYLAND_KEPT_KEYS"));
+        QVERIFY(!note.isVisible());  // the offscreen platform keeps no keys
+
+        dialog.SetKeptKeysNote(true);
+        QVERIFY(note.isVisible());
+        QCOMPARE(note.text(), kept);
+        // In the page, clear of its other controls.
+        QVERIFY(dialog.rect().contains(note.geometry()));
+        for (const QWidget* control : {static_cast<QWidget*>(&dialog.Keys().MouseList()),
+                                       static_cast<QWidget*>(&dialog.Keys().KeyBox())})
+            QVERIFY(!note.geometry().intersects(control->geometry()));
+
+        dialog.HandleCommand(Tarnix_DlgComposite::kMacroTab);
+        QVERIFY(!note.isVisible());
+        dialog.HandleCommand(MacroPage::kAdd);
+        CPngButton& record = *dialog.Button(MacroPage::kRecord);
+        for (bool recording : {true, false}) {
+            dialog.HandleCommand(MacroPage::kRecord);
+            QCOMPARE(dialog.Macros().Recording(), recording);
+            QVERIFY2(record.ToolTipText().endsWith(kept), qPrintable(record.ToolTipText()));
+        }
+    }
+
     void whileTheDialogIsOpenTheProfileStaysAndAnUnplugCancelsIt() {
         Opened opened = OpenFor(kKeyA, kIndexA);
         QVERIFY(opened.dialog);
