@@ -111,12 +111,7 @@ class TrayE2e : public ::testing::Test {
 
     void SetUp() override {
         TARNIX_REQUIRE_SIMULATOR(sim_);
-        if (!testing::OnPath("Xvfb") || !testing::OnPath("xdotool") ||
-            !testing::OnPath("dbus-daemon"))
-            GTEST_SKIP() << "Xvfb, xdotool or dbus-daemon is not installed here";
-        xServer_ = testing::SpawnAnnounced(
-            {"Xvfb", "-displayfd", "FD", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, "FD");
-        if (!xServer_) GTEST_SKIP() << "no X server could be started here";
+        if (!testing::OnPath("dbus-daemon")) GTEST_SKIP() << "dbus-daemon is not installed here";
         bus_ = testing::SpawnAnnounced(
             {"dbus-daemon", "--session", "--nofork", "--print-address=FD"}, "FD");
         if (!bus_) GTEST_SKIP() << "no D-Bus session bus could be started here";
