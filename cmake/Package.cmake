@@ -75,10 +75,11 @@ The program lives in the notification area; tarnixctl does the same from a
 terminal. A udev rule gives the logged-in user the keyboard's command and
 event interfaces, never the interface that carries keystrokes.]])
 # The libraries the binaries link are found by dpkg-shlibdeps; what they run without linking it
-# is named here: udevadm (the maintainer scripts) and Qt's own translated texts.
+# is named here: udevadm (the maintainer scripts), Qt's own translated texts and Qt's Wayland
+# platform (without it the windows go through XWayland on a Wayland desktop).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "udev")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${PROJECT_SOURCE_DIR}/packaging/postinst ${PROJECT_SOURCE_DIR}/packaging/postrm
     ${PROJECT_SOURCE_DIR}/packaging/conffiles)

@@ -36,13 +36,18 @@ void TrayWiring::Create() {
     // A double click brings up the profile menu.
     icon_.SetDefaultCommand(control::kProfileMenu);
     icon_.SetCommandHandler([this](int command) { onCommand_(command); });
-    icon_.SetMenuPreparation([this](QMenu& menu) { LabelMenu(menu); });
+    icon_.SetMenuPreparation(
+        [this](QMenu& menu) { LabelMenu(menu, language_.GetLanguageIndex()); });
+    // Labelled before it is shown too: a StatusNotifierItem tray reads the menu's texts over
+    // D-Bus, and not every tray asks the program to prepare the menu first.
+    LabelMenu(icon_.Menu(), language_.GetLanguageIndex());
     icon_.Create(QString::fromStdString(language_.Text(kTipKey)), Picture(kIconAbsent));
     state_.SetTrayIconState(false, kIconAbsent);
 }
 
 void TrayWiring::SetTexts(int languageIndex) {
     icon_.SetTip(QString::fromStdString(language_.GetLangText(kTipKey, languageIndex)));
+    LabelMenu(icon_.Menu(), languageIndex);
 }
 
 void TrayWiring::Delete() {
@@ -53,11 +58,11 @@ QIcon TrayWiring::Picture(int iconId) const {
     return QIcon(QString::fromStdString(skinFolder_ + TrayIconFile(iconId)));
 }
 
-void TrayWiring::LabelMenu(QMenu& menu) const {
+void TrayWiring::LabelMenu(QMenu& menu, int languageIndex) const {
     for (QAction* action : menu.actions()) {
         for (const auto& [command, key] : kMenu) {
             if (action->data().toInt() == command) {
-                action->setText(QString::fromStdString(language_.Text(key)));
+                action->setText(QString::fromStdString(language_.GetLangText(key, languageIndex)));
             }
         }
     }

@@ -22,8 +22,8 @@ class TrayWiring {
 
     // Sets up the menu and shows the icon with the keyboard absent.
     void Create();
-    // The tooltip in the language of `languageIndex`; the menu takes the current language each
-    // time it opens.
+    // The tooltip and the menu in the language of `languageIndex`; the menu takes the current
+    // language again each time it opens.
     void SetTexts(int languageIndex);
     void Delete();
 
@@ -33,7 +33,7 @@ class TrayWiring {
 
   private:
     QIcon Picture(int iconId) const;
-    void LabelMenu(QMenu& menu) const;
+    void LabelMenu(QMenu& menu, int languageIndex) const;
 
     const Language& language_;
     const std::string skinFolder_;

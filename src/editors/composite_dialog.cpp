@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <algorithm>
 
 #include "app/help_page.h"
 #include "model/assignment_description.h"
@@ -14,6 +15,7 @@
 #include "model/key_conversions.h"
 #include "model/macro_store.h"
 #include "ui/skin/skin_placement.h"
+#include "ui/skin/window_system.h"
 #include "ui/text/text_format.h"
 #include "widgets/key_capture.h"
 
@@ -84,14 +86,21 @@ QFont ArialUnicode(double points) {
     return font;
 }
 
+// `value` moved into [low, high]; `low` when the range is empty.
+int Clamped(int value, int low, int high) {
+    return std::max(low, std::min(value, high));
+}
+
 }  // namespace
 
 QPoint DialogPlaceNextTo(const QRect& key, const QSize& dialog, const QRect& screen) {
     const int keyRight = key.x() + key.width();
     const int keyBottom = key.y() + key.height();
-    const bool right = screen.x() + screen.width() - keyRight >= dialog.width();
+    const int screenRight = screen.x() + screen.width();
+    const int screenBottom = screen.y() + screen.height();
+    const bool right = screenRight - keyRight >= dialog.width();
     const bool left = key.x() - screen.x() >= dialog.width();
-    const bool below = screen.y() + screen.height() - keyBottom >= dialog.height();
+    const bool below = screenBottom - keyBottom >= dialog.height();
     const bool above = key.y() - screen.y() >= dialog.height();
     const int rightX = keyRight;
     const int leftX = key.x() - dialog.width();
@@ -101,6 +110,16 @@ QPoint DialogPlaceNextTo(const QRect& key, const QSize& dialog, const QRect& scr
     if (right && above) return {rightX, aboveY};
     if (left && below) return {leftX, belowY};
     if (left && above) return {leftX, aboveY};
+    // No corner has room (a small screen, a key in its middle): beside the key, as near to it
+    // as the screen allows, so that the window manager need not push the dialog over the key.
+    const int nearY = Clamped(key.y(), screen.y(), screenBottom - dialog.height());
+    const int nearX = Clamped(key.x(), screen.x(), screenRight - dialog.width());
+    const bool tallEnough = screen.height() >= dialog.height();
+    const bool wideEnough = screen.width() >= dialog.width();
+    if (right && tallEnough) return {rightX, nearY};
+    if (left && tallEnough) return {leftX, nearY};
+    if (below && wideEnough) return {nearX, belowY};
+    if (above && wideEnough) return {nearX, aboveY};
     return {rightX, belowY};
 }
 
@@ -128,6 +147,11 @@ Tarnix_DlgComposite::Tarnix_DlgComposite(const DialogServices& services, KeyButt
 }
 
 Tarnix_DlgComposite::~Tarnix_DlgComposite() = default;
+
+void Tarnix_DlgComposite::SetKeptKeysNote(bool shown) {
+    keyPage_->SetKeptKeysNote(shown);
+    macroPage_->SetKeptKeysNote(shown);
+}
 
 int Tarnix_DlgComposite::Open(const CompositeTarget& target) {
     SetTarget(target);
@@ -386,6 +410,9 @@ void Tarnix_DlgComposite::done(int result) {
 }
 
 void Tarnix_DlgComposite::Position() {
+    // A Wayland client cannot place its windows: the dialog, a transient child of the main
+    // window, is placed by the compositor (over the main window or in the screen's middle).
+    if (OnWayland()) return;
     QScreen* screen = QGuiApplication::screenAt(target_.keyOnScreen.center());
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;

@@ -38,8 +38,10 @@ struct CompositeTarget {
     QRect keyOnScreen;  // that button, in screen coordinates
 };
 
-// Where the dialog opens next to a key: right of and below it when that fits on the screen,
-// else right and above, left and below, left and above; right and below when nothing fits.
+// Where the dialog opens next to a key (where the platform lets a window place itself, X11):
+// right of and below it when that fits on the screen, else right and above, left and below,
+// left and above; when no corner fits, right of, left of, below or above the key, moved along
+// that side to stay on the screen; right and below when nothing fits.
 QPoint DialogPlaceNextTo(const QRect& key, const QSize& dialog, const QRect& screen);
 
 class Tarnix_DlgComposite : public CSkinnedDialog {
@@ -84,6 +86,9 @@ class Tarnix_DlgComposite : public CSkinnedDialog {
     QCheckBox& PlayOnKeyBox() { return *playOnKey_; }
     // The keystrokes the dialog takes while the key page shows or a recording runs.
     KeyCapture& Capture() { return *capture_; }
+    // Whether the key page and the recorder say which keys the desktop keeps for itself; on
+    // Wayland from the start, where no keyboard grab takes them from the compositor.
+    void SetKeptKeysNote(bool shown);
 
   signals:
     // The dialog closed; the main window's button `controlId` takes its normal looks again.

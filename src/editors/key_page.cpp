@@ -5,6 +5,7 @@
 #include "model/assignment_edit.h"
 #include "model/key_conversions.h"
 #include "ui/skin/skin_placement.h"
+#include "ui/skin/window_system.h"
 #include "widgets/key_capture.h"
 
 namespace tarnix {
@@ -32,13 +33,17 @@ KeyPage::KeyPage(QWidget& dialog, const Language& texts)
       keyboardLabel_(new QLabel(&dialog)),
       mouseLabel_(new QLabel(&dialog)),
       mouseList_(new QComboBox(&dialog)),
-      pageLabel_(new QLabel(&dialog)) {
+      pageLabel_(new QLabel(&dialog)),
+      keptKeysNote_(new QLabel(&dialog)),
+      keptKeysNoteShown_(OnWayland()) {
     keyBox_->setReadOnly(true);
     keyBox_->setAlignment(Qt::AlignCenter);
     QFont big(QStringLiteral("Arial Unicode MS"));
     big.setPointSize(14);
     keyBox_->setFont(big);
     pageLabel_->setWordWrap(true);
+    keptKeysNote_->setWordWrap(true);
+    keptKeysNote_->hide();
     for (std::size_t row = 0; row < kMouseChoiceKeys.size(); ++row)
         mouseList_->addItem(QString());
     // The two boxes act as a radio pair; a click on either chooses its mode.
@@ -64,12 +69,17 @@ void KeyPage::Place(const CIniFile& layout) {
     // key box.
     mouseList_->setGeometry(mouseLabel_->x(), mouseLabel_->geometry().bottom() + 6,
                             keyBox_->width(), 28);
+    // Nor for the line about the keys the desktop keeps: under the mouse list, as wide as the
+    // page's heading.
+    keptKeysNote_->setGeometry(pageLabel_->x(), mouseList_->geometry().bottom() + 10,
+                               pageLabel_->width(), pageLabel_->height());
 }
 
 void KeyPage::SetTexts(int languageIndex) {
     keyboardLabel_->setText(Text(texts_, "IDS_MACRO_KB_KEY", languageIndex));
     mouseLabel_->setText(Text(texts_, "IDS_MACRO_MOU_KEY", languageIndex));
     pageLabel_->setText(Text(texts_, "SINGLE_STATIC", languageIndex));
+    keptKeysNote_->setText(Text(texts_, "KEY_WAYLAND_KEPT_KEYS", languageIndex));
     for (int row = 0; row < static_cast<int>(kMouseChoiceKeys.size()); ++row)
         mouseList_->setItemText(row, Text(texts_, kMouseRowTexts[row], languageIndex));
     ShowInBox(shown_);  // key names follow the language too
@@ -81,6 +91,13 @@ void KeyPage::SetVisible(bool visible) {
                                          mouseLabel_, mouseList_, pageLabel_}) {
         control->setVisible(visible);
     }
+    visible_ = visible;
+    keptKeysNote_->setVisible(visible && keptKeysNoteShown_);
+}
+
+void KeyPage::SetKeptKeysNote(bool shown) {
+    keptKeysNoteShown_ = shown;
+    keptKeysNote_->setVisible(visible_ && shown);
 }
 
 void KeyPage::Reset() {

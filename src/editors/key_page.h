@@ -2,6 +2,8 @@
 // mouse button or wheel step (mouse mode). While the page shows, keystrokes are captured: in
 // keyboard mode a key's first press (or Print Screen, which arrives as its release) becomes the
 // captured key; the Windows and Menu keys are captured in both directions whatever the mode.
+// Where the desktop keeps its own shortcuts from the program (Wayland), a line under the mouse
+// list says so.
 #pragma once
 
 #include <QCheckBox>
@@ -36,6 +38,8 @@ class KeyPage : public QObject {
     void Place(const CIniFile& layout);
     void SetTexts(int languageIndex);
     void SetVisible(bool visible);
+    // Whether the line about the keys the desktop keeps shows with the page (on Wayland).
+    void SetKeptKeysNote(bool shown);
     // As the dialog opens: nothing captured, an empty key box, keyboard mode.
     void Reset();
     // The record's value as the captured code, when the dialog opens on the key page.
@@ -58,6 +62,7 @@ class KeyPage : public QObject {
     QComboBox& MouseList() { return *mouseList_; }
     QCheckBox& KeyboardChoice() { return *keyboardChoice_; }
     QCheckBox& MouseChoiceBox() { return *mouseChoice_; }
+    QLabel& KeptKeysNote() { return *keptKeysNote_; }
 
   signals:
     // The user chose the other mode.
@@ -76,6 +81,9 @@ class KeyPage : public QObject {
     QLabel* mouseLabel_;
     QComboBox* mouseList_;
     QLabel* pageLabel_;
+    QLabel* keptKeysNote_;
+    bool keptKeysNoteShown_ = false;
+    bool visible_ = false;
     KeyCode captured_ = 0;
     KeyCode shown_ = 0;  // the key the key box names
     bool mouseMode_ = false;

@@ -180,7 +180,9 @@ void MacroPage::StyleButtons(CPngButton::TextStyle style, int languageIndex) {
         if (button == nullptr) continue;
         button->SetTextStyle(style);
         button->setText(text(label.text));
-        button->SetToolTipText(text(label.tip), true);
+        button->SetToolTipText(
+            label.id == kRecord ? RecordTip(text(label.tip), languageIndex) : text(label.tip),
+            true);
     }
 }
 
@@ -504,6 +506,13 @@ void MacroPage::Close(bool ok) {
     ShowSteps();
 }
 
+QString MacroPage::RecordTip(const QString& tip, int languageIndex) const {
+    if (!keptKeysNoteShown_) return tip;
+    return tip + QStringLiteral("\n") +
+           QString::fromStdString(
+               services_.texts.GetLangText("KEY_WAYLAND_KEPT_KEYS", languageIndex));
+}
+
 void MacroPage::StartRecording() {
     if (Recording() || !list_.Current()) return;
     recorder_ = std::make_unique<MacroRecorder>(list_.Steps(), delayModeValue_, Now());
@@ -515,7 +524,9 @@ void MacroPage::StartRecording() {
         record->SetSelected(true);
         record->setText(QString::fromStdString(services_.texts.Text("MACRO_ACTION_STOP_RECORD1")));
         record->SetToolTipText(
-            QString::fromStdString(services_.texts.Text("MACRO_ACTION_STOP_RECORD")), true);
+            RecordTip(QString::fromStdString(services_.texts.Text("MACRO_ACTION_STOP_RECORD")),
+                      services_.texts.GetLanguageIndex()),
+            true);
     }
     emit RecordingChanged(true);
 }
@@ -531,7 +542,7 @@ void MacroPage::StopRecording() {
         const QString text = QString::fromStdString(services_.texts.Text("MACRO_ACTION_RECORD"));
         record->SetSelected(false);
         record->setText(text);
-        record->SetToolTipText(text, true);
+        record->SetToolTipText(RecordTip(text, services_.texts.GetLanguageIndex()), true);
     }
     emit RecordingChanged(false);
 }

@@ -2,7 +2,8 @@
 // (add, rename by typing a name and committing it, delete), the current macro's cycle count and
 // steps (delete, clear, move, edit a step's key, direction or delay in place), the recorder that
 // turns keystrokes into steps, and the import and export of one macro as text. Nothing reaches the
-// configuration until the dialog's OK takes WorkingList().
+// configuration until the dialog's OK takes WorkingList(). Where the desktop keeps its own
+// shortcuts from the program (Wayland), the record button's tooltip says which keys those are.
 #pragma once
 
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include "platform/settings_store.h"
 #include "platform/user_prompt.h"
 #include "ui/skin/png_button.h"
+#include "ui/skin/window_system.h"
 #include "ui/text/language.h"
 
 namespace tarnix {
@@ -66,6 +68,8 @@ class MacroPage : public QObject {
     // The page's skin buttons in `style` with their texts and tooltips.
     void StyleButtons(CPngButton::TextStyle style, int languageIndex);
     void SetVisible(bool visible);
+    // Whether the record button's tooltip adds the line about the keys the desktop keeps.
+    void SetKeptKeysNote(bool shown) { keptKeysNoteShown_ = shown; }
 
     // The dialog opens: the working list from the configuration, the stored delay mode, the
     // cycle box at 1, no recording.
@@ -123,6 +127,8 @@ class MacroPage : public QObject {
     void ExportMacro();
     void ShowMenu(const QPoint& at);
     std::string DelayModeEntry() const;
+    // The record button's tooltip `tip`, with the line about the keys the desktop keeps.
+    QString RecordTip(const QString& tip, int languageIndex) const;
     void Say(const std::string& text);
     void Changed();
 
@@ -132,6 +138,7 @@ class MacroPage : public QObject {
     MacroWorkingList list_{services_.texts, counters_};
     std::unique_ptr<MacroRecorder> recorder_;
     RecordDelayMode delayModeValue_ = RecordDelayMode::Fixed;
+    bool keptKeysNoteShown_ = OnWayland();
     bool showing_ = false;  // the page fills its controls: their change signals are its own
     std::optional<QString> typedName_;  // typed into the name box, not yet committed
 

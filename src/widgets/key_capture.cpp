@@ -49,8 +49,10 @@ void KeyCapture::Start() {
     if (active_) return;
     active_ = true;
     QCoreApplication::instance()->installEventFilter(this);
-    // Where the platform cannot grab (offscreen, most Wayland compositors), Qt still sends the
-    // keys to the owner and the filter alone does the work.
+    // Where the platform cannot grab, Qt still sends the keys to the owner and the filter alone
+    // does the work: offscreen, and Wayland, where Qt 6.4 asks the compositor for no grab (it
+    // does not use the keyboard-shortcuts-inhibit protocol), so the compositor's own shortcuts
+    // never arrive; the key page and the recorder say so there.
     owner_.grabKeyboard();
 }
 

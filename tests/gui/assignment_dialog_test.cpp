@@ -218,6 +218,65 @@ class AssignmentDialogTest : public QObject, protected testing::WindowFixture {
         QCOMPARE(DialogPlaceNextTo(QRect(0, 0, 1920, 1080), dialog, screen), QPoint(1920, 1080));
     }
 
+    // Keys all over the screen, on screens large and small: wherever there is room for the
+    // dialog beside the key, it opens on the screen and leaves the key in view.
+    void theDialogNeverCoversTheKeyWhereThereIsRoomBesideIt() {
+        const QSize dialog(640, 440);
+        for (const QRect& screen : {QRect(0, 0, 1920, 1080), QRect(0, 0, 1024, 768),
+                                    QRect(1920, -200, 800, 1280), QRect(0, 0, 700, 460)}) {
+            for (int x = screen.left(); x + 30 <= screen.right() + 1; x += 17) {
+                for (int y = screen.top(); y + 30 <= screen.bottom() + 1; y += 13) {
+                    const QRect key(x, y, 30, 30);
+                    const bool besideRoom = (screen.right() - key.right() >= dialog.width() ||
+                                             key.left() - screen.left() >= dialog.width()) &&
+                                            screen.height() >= dialog.height();
+                    const bool aboveOrBelowRoom =
+                        (screen.bottom() - key.bottom() >= dialog.height() ||
+                         key.top() - screen.top() >= dialog.height()) &&
+                        screen.width() >= dialog.width();
+                    if (!besideRoom && !aboveOrBelowRoom) continue;
+                    const QRect placed(DialogPlaceNextTo(key, dialog, screen), dialog);
+                    QVERIFY2(screen.contains(placed) && !placed.intersects(key),
+                             qPrintable(QStringLiteral("key at %1,%2 on a %3x%4 screen")
+                                            .arg(x)
+                                            .arg(y)
+                                            .arg(screen.width())
+                                            .arg(screen.height())));
+                }
+            }
+        }
+    }
+
+    // On Wayland the compositor keeps its shortcuts: the key page and the recorder say so.
+    void theKeyPageAndTheRecorderSayWhichKeysTheDesktopKeepsOnWaylandOnly() {
+        Opened opened = OpenFor(kKeyA, kIndexA);
+        QVERIFY(opened.dialog);
+        Tarnix_DlgComposite& dialog = *opened.dialog;
+        QLabel& note = dialog.Keys().KeptKeysNote();
+        const QString kept =
+            QString::fromStdString(opened.program->language.Text("KEY_WAYLAND_KEPT_KEYS"));
+        QVERIFY(!note.isVisible());  // the offscreen platform keeps no keys
+
+        dialog.SetKeptKeysNote(true);
+        QVERIFY(note.isVisible());
+        QCOMPARE(note.text(), kept);
+        // In the page, clear of its other controls.
+        QVERIFY(dialog.rect().contains(note.geometry()));
+        for (const QWidget* control : {static_cast<QWidget*>(&dialog.Keys().MouseList()),
+                                       static_cast<QWidget*>(&dialog.Keys().KeyBox())})
+            QVERIFY(!note.geometry().intersects(control->geometry()));
+
+        dialog.HandleCommand(Tarnix_DlgComposite::kMacroTab);
+        QVERIFY(!note.isVisible());
+        dialog.HandleCommand(MacroPage::kAdd);
+        CPngButton& record = *dialog.Button(MacroPage::kRecord);
+        for (bool recording : {true, false}) {
+            dialog.HandleCommand(MacroPage::kRecord);
+            QCOMPARE(dialog.Macros().Recording(), recording);
+            QVERIFY2(record.ToolTipText().endsWith(kept), qPrintable(record.ToolTipText()));
+        }
+    }
+
     void whileTheDialogIsOpenTheProfileStaysAndAnUnplugCancelsIt() {
         Opened opened = OpenFor(kKeyA, kIndexA);
         QVERIFY(opened.dialog);

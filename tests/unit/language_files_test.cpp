@@ -145,6 +145,7 @@ constexpr std::string_view kInterfaceTextKeys[] = {
     "HELP_CANNOT_OPEN",
     "ABOUT_HELP_LINK",
     "COMPOSITE_OSK_MISSING",
+    "KEY_WAYLAND_KEPT_KEYS",
     "MAIN_PROMPT_KEYBOARD_LEFT",
     "MAIN_PROMPT_KEYBOARD_LEFT_KEPT",
     "MACRO_PLAY_ON_G9",

@@ -4,12 +4,7 @@ namespace tarnix {
 
 CTrayIcon::CTrayIcon(QObject* parent, std::function<bool()> hostAvailable)
     : QObject(parent), hostAvailable_(std::move(hostAvailable)) {
-    connect(&tray_, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason why) {
-                if (why == QSystemTrayIcon::DoubleClick) DoubleClicked();
-            });
     connect(&menu_, &QMenu::aboutToShow, this, &CTrayIcon::PrepareMenu);
-    tray_.setContextMenu(&menu_);
     hostPoll_.setInterval(kHostPollMs);
     connect(&hostPoll_, &QTimer::timeout, this, &CTrayIcon::ShowWhenHostThere);
 }
@@ -30,7 +25,7 @@ void CTrayIcon::SetMenuCommands(const std::vector<int>& commands) {
 }
 
 bool CTrayIcon::Create(const QString& tip, const QIcon& icon) {
-    tray_.setIcon(icon);
+    SetIcon(icon);
     SetTip(tip);
     wanted_ = true;
     if (ShowWhenHostThere()) return true;
@@ -41,23 +36,36 @@ bool CTrayIcon::Create(const QString& tip, const QIcon& icon) {
 bool CTrayIcon::ShowWhenHostThere() {
     if (!wanted_ || !hostAvailable_()) return false;
     hostPoll_.stop();
-    tray_.show();
+    if (!tray_) MakeTrayIcon();
+    tray_->show();
     created_ = true;
     return true;
 }
 
+void CTrayIcon::MakeTrayIcon() {
+    tray_ = std::make_unique<QSystemTrayIcon>(icon_);
+    tray_->setToolTip(tip_);
+    tray_->setContextMenu(&menu_);
+    connect(tray_.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason why) {
+                if (why == QSystemTrayIcon::DoubleClick) DoubleClicked();
+            });
+}
+
 void CTrayIcon::SetIcon(const QIcon& icon) {
     // Kept while the icon waits for a host, so that it shows the current state when it appears.
-    tray_.setIcon(icon);
+    icon_ = icon;
+    if (tray_) tray_->setIcon(icon);
 }
 
 void CTrayIcon::SetTip(const QString& tip) {
-    tray_.setToolTip(tip.left(kMaxTipChars));
+    tip_ = tip.left(kMaxTipChars);
+    if (tray_) tray_->setToolTip(tip_);
 }
 
 bool CTrayIcon::Notify(const QString& title, const QString& text) {
-    if (!created_ || !tray_.isVisible() || !QSystemTrayIcon::supportsMessages()) return false;
-    tray_.showMessage(title, text, tray_.icon(), kNotificationMs);
+    if (!created_ || !Visible() || !QSystemTrayIcon::supportsMessages()) return false;
+    tray_->showMessage(title, text, icon_, kNotificationMs);
     return true;
 }
 
@@ -65,7 +73,7 @@ void CTrayIcon::Delete() {
     wanted_ = false;
     hostPoll_.stop();
     if (!created_) return;
-    tray_.hide();
+    tray_->hide();
     created_ = false;
 }
 

@@ -2,7 +2,9 @@
 // menu relabelled just before it shows, and a default command for a double click. Chosen
 // commands go to the owner's command handler. Without a notification area (an autostart that
 // runs before the desktop's panel) the icon waits: the host is looked for every second and the
-// icon shows, with the picture and tip it was given meanwhile, as soon as one is there.
+// icon shows, with the picture and tip it was given meanwhile, as soon as one is there. Qt's
+// icon is made only then: Qt chooses between a StatusNotifierItem on D-Bus and an X11 tray icon
+// when the icon is made, and never looks again.
 #pragma once
 
 #include <QIcon>
@@ -11,7 +13,10 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <vector>
+
+#include "ui/tray/tray_host.h"
 
 namespace tarnix {
 
@@ -24,8 +29,8 @@ class CTrayIcon : public QObject {
     static constexpr int kNotificationMs = 10000;
 
     // `hostAvailable` tells whether the desktop has a notification area now.
-    explicit CTrayIcon(QObject* parent = nullptr, std::function<bool()> hostAvailable =
-                                                      &QSystemTrayIcon::isSystemTrayAvailable);
+    explicit CTrayIcon(QObject* parent = nullptr,
+                       std::function<bool()> hostAvailable = &TrayHostAvailable);
     ~CTrayIcon() override;
 
     // The menu's items by command, in order; their texts come from the preparation callback.
@@ -44,9 +49,10 @@ class CTrayIcon : public QObject {
     bool Notify(const QString& title, const QString& text);
     void Delete();
     bool Created() const { return created_; }
-    bool Visible() const { return tray_.isVisible(); }
-    QIcon ShownIcon() const { return tray_.icon(); }
-    QString Tip() const { return tray_.toolTip(); }
+    bool Visible() const { return tray_ && tray_->isVisible(); }
+    // The picture shown, or to be shown once a host is there.
+    QIcon ShownIcon() const { return icon_; }
+    QString Tip() const { return tip_; }
 
     QMenu& Menu() { return menu_; }
     // What a double click does; public so that tests can click without a desktop.
@@ -57,10 +63,13 @@ class CTrayIcon : public QObject {
   private:
     int DoubleClickCommand() const;
     bool ShowWhenHostThere();
+    void MakeTrayIcon();
 
     std::function<bool()> hostAvailable_;
-    QSystemTrayIcon tray_;
     QMenu menu_;
+    QIcon icon_;
+    QString tip_;
+    std::unique_ptr<QSystemTrayIcon> tray_;  // made when a host is first there
     QTimer hostPoll_;
     bool wanted_ = false;  // created and not deleted since
     bool created_ = false;
