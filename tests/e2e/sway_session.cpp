@@ -44,8 +44,8 @@ std::string Config(const std::string& folder, bool xwayland) {
     config << "output HEADLESS-1 mode " << SwaySession::kWidth << "x" << SwaySession::kHeight
            << " position 0 0\n"
            << "xwayland " << (xwayland ? "force" : "disable") << "\n"
-           << "input type:keyboard repeat_delay " << SwaySession::kRepeatDelayMs << " repeat_rate "
-           << SwaySession::kRepeatRate << "\n"
+           << "input type:keyboard repeat_delay " << SwaySession::kRepeatDelayMs << "\n"
+           << "input type:keyboard repeat_rate " << SwaySession::kRepeatRate << "\n"
            << "default_border none\n"
            << "default_floating_border none\n"
            << "for_window [app_id=\".*\"] floating enable\n"
@@ -225,6 +225,13 @@ bool SwaySession::WaitForEnvironment() {
         return false;
     }
     return true;
+}
+
+std::optional<std::string> SwaySession::ConfigError() const {
+    const std::string log = ReadFile(folder_ + "/sway.log");
+    const std::size_t error = log.find("Error on line");
+    if (error == std::string::npos) return std::nullopt;
+    return log.substr(error, log.find('\n', error) - error);
 }
 
 std::string SwaySession::LogTail() const {

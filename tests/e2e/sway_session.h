@@ -32,6 +32,10 @@ class SwaySession {
     // Empty when sway runs; else why it could not be started here.
     const std::string& Failure() const { return failure_; }
 
+    // The first line of the config that sway refused (it then runs without it and shows a bar
+    // that says so); nothing when it took the whole config.
+    std::optional<std::string> ConfigError() const;
+
     const std::string& WaylandSocket() const { return waylandSocket_; }  // an absolute path
     // ":N"; empty without XWayland, or when its display could not be opened to this process's
     // user (xhost, from x11-xserver-utils, lets it in when sway runs as another user).

@@ -86,6 +86,8 @@ class WaylandE2e : public ::testing::TestWithParam<Platform> {
             GTEST_SKIP() << *missing;
         sway_ = std::make_unique<SwaySession>(GetParam().xwayland);
         if (!sway_->Failure().empty()) GTEST_SKIP() << sway_->Failure();
+        const std::optional<std::string> configError = sway_->ConfigError();
+        ASSERT_FALSE(configError) << *configError;
         if (GetParam().xwayland && sway_->XDisplay().empty())
             GTEST_SKIP() << "sway started no XWayland display, or it does not admit this user";
         input_ =
