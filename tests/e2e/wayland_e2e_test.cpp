@@ -6,7 +6,7 @@
 // platform or the input tool is missing or sway cannot start.
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
-#include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
