@@ -5,22 +5,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "desktop_helpers.h"
 #include "simulator_process.h"
 #include "temp_folder.h"
 #include "wait_until.h"
@@ -30,71 +26,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Rect {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-// The rectangles of a layout file's "BUTTONINFO" section.
-std::map<std::string, Rect> LayoutRects(const std::string& file) {
-    std::map<std::string, Rect> rects;
-    std::ifstream in(file);
-    bool buttons = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line.starts_with("[")) buttons = line.starts_with("[BUTTONINFO]");
-        const std::size_t equals = line.find('=');
-        if (!buttons || equals == std::string::npos) continue;
-        Rect rect;
-        char comma = 0;
-        std::istringstream numbers(line.substr(equals + 1));
-        if (numbers >> rect.x >> comma >> rect.y >> comma >> rect.width >> comma >> rect.height)
-            rects[line.substr(0, equals)] = rect;
-    }
-    return rects;
-}
-
-// Runs a shell command with a time limit; its standard output, or nothing when it failed.
-std::optional<std::string> Shell(const std::string& command) {
-    FILE* pipe = ::popen(("timeout 20 " + command + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) return std::nullopt;
-    std::string out;
-    std::array<char, 256> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr)
-        out += buffer.data();
-    return ::pclose(pipe) == 0 ? std::optional(out) : std::nullopt;
-}
-
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path != nullptr ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        if (::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
-    }
-    return false;
-}
-
-pid_t Spawn(const std::vector<std::string>& words, int keepFd = -1) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
-        std::vector<std::string> copy = words;
-        std::vector<char*> argv;
-        for (std::string& word : copy)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        if (keepFd >= 0) ::fcntl(keepFd, F_SETFD, 0);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
-void Stop(pid_t pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-}
+using testing::LayoutRects;
+using testing::OnPath;
+using testing::Rect;
+using testing::Shell;
+using testing::Spawn;
+using testing::Stop;
 
 class DesktopE2e : public ::testing::Test {
   protected:
@@ -188,17 +125,7 @@ TEST_F(DesktopE2e, AKeyGetsARecordedMacroThatReachesTheKeyboard) {
 
     sim_.ClearRequests();
     ASSERT_TRUE(Click(*window, main.at("CONTROL2_APPLY")));
-    ASSERT_TRUE(testing::WaitUntil(
-        [&] {
-            bool keyBlockWritten = false;
-            for (const std::string& request : sim_.Requests()) {
-                const std::string command = request.substr(6, 2);
-                keyBlockWritten = keyBlockWritten || command == "08";
-                if (keyBlockWritten && command == "02") return true;  // the write's batch ended
-            }
-            return false;
-        },
-        10s));
+    ASSERT_TRUE(testing::WaitUntil([&] { return testing::KeyMapsWritten(sim_.Requests()); }, 10s));
 
     // A (key position 64) plays the first macro: 05 01 00.
     const std::vector<std::uint8_t> keys = sim_.Dump("keyblock 0");
