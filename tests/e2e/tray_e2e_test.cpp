@@ -27,6 +27,7 @@
 #include "platform/ini_file.h"
 #include "session_processes.h"
 #include "simulator_process.h"
+#include "sway_session.h"
 #include "temp_folder.h"
 
 namespace tarnix {
@@ -126,7 +127,7 @@ class TrayE2e : public ::testing::Test {
         QDBusConnection::disconnectFromBus(QStringLiteral("tray-watcher"));
         if (bus_) testing::Stop(bus_->pid);
         if (xServer_) testing::Stop(xServer_->pid);
-        if (compositor_) testing::Stop(compositor_->pid);
+        compositor_.reset();
     }
 
     // The program's display: an X server, or a Wayland compositor. A reason when there is none.
@@ -144,9 +145,10 @@ class TrayE2e : public ::testing::Test {
                                QStringLiteral("/platforms/libqwayland-generic.so");
         if (!testing::OnPath("sway") || !QFileInfo::exists(plugin))
             return "sway or Qt's Wayland platform (qt6-wayland) is not installed here";
-        compositor_ = testing::StartHeadlessSway(compositorFolder_.Folder());
-        if (!compositor_) return "no Wayland compositor could be started here";
-        display_ = {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", compositor_->socket}};
+        compositor_.emplace(/*xwayland=*/false);
+        if (!compositor_->Failure().empty()) return compositor_->Failure();
+        display_ = {{"QT_QPA_PLATFORM", "wayland"},
+                    {"WAYLAND_DISPLAY", compositor_->WaylandSocket()}};
         return {};
     }
 
@@ -226,9 +228,8 @@ class TrayE2e : public ::testing::Test {
 
     testing::SimulatorProcess sim_;
     testing::TempFolder home_;
-    testing::TempFolder compositorFolder_;
     std::optional<testing::AnnouncedProcess> xServer_;
-    std::optional<testing::Compositor> compositor_;
+    std::optional<testing::SwaySession> compositor_;
     std::map<std::string, std::string> display_;
     std::optional<testing::AnnouncedProcess> bus_;
     std::optional<QDBusConnection> connection_;
