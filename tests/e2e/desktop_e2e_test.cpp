@@ -68,12 +68,7 @@ class DesktopE2e : public ::testing::Test {
 
     void LaunchProgram() {
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        ::setenv("XDG_RUNTIME_DIR", home_.Folder().c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", home_.File("config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", home_.File("data").c_str(), 1);
-        ::setenv("TARNIX_SYSFS_ROOT", sim_.Roots().sysfs.c_str(), 1);
-        ::setenv("TARNIX_DEV_ROOT", sim_.Roots().dev.c_str(), 1);
-        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        testing::SetProgramEnvironment(home_.Folder(), sim_.Roots().sysfs, sim_.Roots().dev);
         program_ = Spawn({TARNIX_PROGRAM_PATH});
     }
 

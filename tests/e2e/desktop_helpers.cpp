@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -71,6 +72,17 @@ void Stop(pid_t pid) {
     if (pid <= 0) return;
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
+}
+
+void SetProgramEnvironment(const std::string& home, const std::string& sysfs,
+                           const std::string& dev) {
+    const std::filesystem::path folder(home);
+    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    ::setenv("TARNIX_SYSFS_ROOT", sysfs.c_str(), 1);
+    ::setenv("TARNIX_DEV_ROOT", dev.c_str(), 1);
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
 }
 
 std::vector<std::uint8_t> KeyEntry(const std::vector<std::uint8_t>& keyBlock,

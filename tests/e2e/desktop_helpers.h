@@ -30,6 +30,11 @@ pid_t Spawn(const std::vector<std::string>& words, int keepFd = -1);
 // Kills and reaps a process that Spawn started.
 void Stop(pid_t pid);
 
+// Sets the environment a program started from this test inherits: its runtime, settings and
+// data folders under `home`, and the simulator's folders as its sysfs and /dev.
+void SetProgramEnvironment(const std::string& home, const std::string& sysfs,
+                           const std::string& dev);
+
 // The 3-byte entry at key position `position` of a key block; empty when the block is shorter.
 std::vector<std::uint8_t> KeyEntry(const std::vector<std::uint8_t>& keyBlock, std::size_t position);
 
