@@ -516,6 +516,7 @@ QString MacroPage::RecordTip(const QString& tip, int languageIndex) const {
 void MacroPage::StartRecording() {
     if (Recording() || !list_.Current()) return;
     recorder_ = std::make_unique<MacroRecorder>(list_.Steps(), delayModeValue_, Now());
+    eventClock_ = KeyEventClock{};
     for (QWidget* control : {static_cast<QWidget*>(listBox_), static_cast<QWidget*>(button_(kAdd)),
                              static_cast<QWidget*>(button_(kDelete))}) {
         if (control != nullptr) control->setEnabled(false);
@@ -551,7 +552,8 @@ bool MacroPage::Record(const Keystroke& keystroke) {
     if (!recorder_) return false;
     const int before = list_.Steps().Count();
     const bool swallowed =
-        recorder_->OnKeystroke(keystroke.code, keystroke.released, keystroke.autoRepeat, Now());
+        recorder_->OnKeystroke(keystroke.code, keystroke.released, keystroke.autoRepeat,
+                               eventClock_.Tick(keystroke.time, Now()));
     if (list_.Steps().Count() != before) {
         ShowSteps();
         Changed();

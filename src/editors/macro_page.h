@@ -20,6 +20,7 @@
 #include "app/file_choice.h"
 #include "model/config_store.h"
 #include "model/key_button_view.h"
+#include "model/key_event_clock.h"
 #include "model/macro_recorder.h"
 #include "model/macro_working_list.h"
 #include "platform/ini_file.h"
@@ -137,6 +138,7 @@ class MacroPage : public QObject {
     MacroNameCounters counters_;  // outlive each opening: OK commits, Cancel restores
     MacroWorkingList list_{services_.texts, counters_};
     std::unique_ptr<MacroRecorder> recorder_;
+    KeyEventClock eventClock_;  // the pauses of the running recording from the events' stamps
     RecordDelayMode delayModeValue_ = RecordDelayMode::Fixed;
     bool keptKeysNoteShown_ = OnWayland();
     bool showing_ = false;  // the page fills its controls: their change signals are its own

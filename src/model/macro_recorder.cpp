@@ -43,20 +43,53 @@ bool MacroRecorder::OnKeystroke(KeyCode code, bool released, bool autoRepeat,
         if (IsWindowsKey(code)) lastWindowsKey_ = code;
     }
     if (IsWindowsKey(code)) {
+        lastRelease_.reset();
         if (!windowsRepeat && !autoRepeat) Record(code, released ? kRelease : kPress, tick);
         return true;
     }
     if (code == kNoKey || IsMediaKey(code)) return false;
-    if (!autoRepeat) Record(code, released ? kRelease : kPress, tick);
+    if (EndsARepeatPair(code, released, tick)) {
+        TakeBackLastRelease();
+        return true;
+    }
+    lastRelease_.reset();
+    if (autoRepeat) return true;
+    const std::optional<int> selectedBefore = steps_.Selection();
+    const std::chrono::milliseconds lastTickBefore = lastTick_;
+    const std::optional<int> row = Record(code, released ? kRelease : kPress, tick);
+    if (released && row && !IsReleaseOnlyKey(code))
+        lastRelease_ = RecordedRelease{code, tick, *row, selectedBefore, lastTickBefore};
     return true;
 }
 
-void MacroRecorder::Record(KeyCode code, std::uint16_t direction, std::chrono::milliseconds tick) {
+bool MacroRecorder::EndsARepeatPair(KeyCode code, bool released,
+                                    std::chrono::milliseconds tick) const {
+    return !released && lastRelease_ && lastRelease_->code == code && lastRelease_->tick == tick &&
+           steps_.Selection() == lastRelease_->row;
+}
+
+void MacroRecorder::TakeBackLastRelease() {
+    const RecordedRelease release = *lastRelease_;
+    lastRelease_.reset();
+    // The row before took the release's pause when it was inserted and handed its own on to the
+    // release: give it back.
+    if (release.row > 0)
+        steps_.SetDelay(release.row - 1,
+                        steps_.Rows()[static_cast<std::size_t>(release.row)].delay);
+    steps_.DeleteSelected();
+    steps_.Select(release.selectedBefore);
+    lastTick_ = release.lastTickBefore;
+}
+
+std::optional<int> MacroRecorder::Record(KeyCode code, std::uint16_t direction,
+                                         std::chrono::milliseconds tick) {
     if (IsReleaseOnlyKey(code)) {
         steps_.Insert({DelayOf(kAddedPressDelay), code, kPress}, true, false);
     }
-    steps_.Insert({DelayOf(tick - lastTick_), code, direction}, true, false);
+    const std::optional<int> row =
+        steps_.Insert({DelayOf(tick - lastTick_), code, direction}, true, false);
     lastTick_ = tick;
+    return row;
 }
 
 std::uint32_t MacroRecorder::DelayOf(std::chrono::milliseconds pause) const {

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "model/key_code.h"
@@ -36,22 +37,38 @@ class MacroRecorder {
 
     void SetDelayMode(RecordDelayMode mode) { mode_ = mode; }
 
-    // One keystroke at time `tick` (a steady clock in ms). Returns true when the keystroke is
-    // swallowed, false when it goes on to the system: keys that name nothing (0) and media keys
-    // go on unrecorded, auto-repeats (presses, and the releases that X11 sends between them)
-    // are swallowed unrecorded, and every other keystroke is inserted after the selected step
-    // and becomes the selected one.
+    // One keystroke at time `tick` (a steady clock in ms; KeyEventClock maps the window system's
+    // event times onto it). Returns true when the keystroke is swallowed, false when it goes on
+    // to the system: keys that name nothing (0) and media keys go on unrecorded, auto-repeats
+    // (presses, and the releases that X11 sends between them) are swallowed unrecorded, and every
+    // other keystroke is inserted after the selected step and becomes the selected one.
+    // X11 repeats a held key as a release and a press at the same time, and the window system
+    // does not always mark that pair as a repeat: a press of the key whose release was recorded
+    // last, at that release's very time, takes the release back and is itself swallowed.
     [[nodiscard]] bool OnKeystroke(KeyCode code, bool released, bool autoRepeat,
                                    std::chrono::milliseconds tick);
 
   private:
-    void Record(KeyCode code, std::uint16_t direction, std::chrono::milliseconds tick);
+    // The release recorded last, while it may still turn out to be half of a repeat.
+    struct RecordedRelease {
+        KeyCode code = kNoKey;
+        std::chrono::milliseconds tick{};
+        int row = 0;
+        std::optional<int> selectedBefore;
+        std::chrono::milliseconds lastTickBefore{};
+    };
+
+    bool EndsARepeatPair(KeyCode code, bool released, std::chrono::milliseconds tick) const;
+    void TakeBackLastRelease();
+    std::optional<int> Record(KeyCode code, std::uint16_t direction,
+                              std::chrono::milliseconds tick);
     std::uint32_t DelayOf(std::chrono::milliseconds pause) const;
 
     MacroActionList& steps_;
     RecordDelayMode mode_;
     std::chrono::milliseconds lastTick_;
     KeyCode lastWindowsKey_ = kNoKey;  // the Windows key last pressed, until any key is released
+    std::optional<RecordedRelease> lastRelease_;
 };
 
 }  // namespace tarnix

@@ -31,7 +31,8 @@ std::optional<Keystroke> KeystrokeOf(const QKeyEvent& event) {
     if (!windows) return std::nullopt;
     const KeyCode code = KeyCodeFromVirtualKey(windows->virtualKey, windows->flags);
     if (code == kNoKey) return std::nullopt;
-    return Keystroke{code, event.type() == QEvent::KeyRelease, event.isAutoRepeat()};
+    return Keystroke{code, event.type() == QEvent::KeyRelease, event.isAutoRepeat(),
+                     event.timestamp()};
 }
 
 bool IsCancelChord(const QKeyEvent& event) {

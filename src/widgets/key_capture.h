@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -21,6 +22,7 @@ struct Keystroke {
     KeyCode code = 0;
     bool released = false;
     bool autoRepeat = false;
+    std::uint64_t time = 0;  // the window system's time stamp in ms; 0 where it gives none
     bool operator==(const Keystroke&) const = default;
 };
 

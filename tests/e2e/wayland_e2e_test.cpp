@@ -36,26 +36,23 @@ constexpr const char* kMainTitle = "Tarnix Configurator";
 // Between T's release and Y's press.
 constexpr int kPauseMs = 400;
 // How long Y is held: past the compositor's repeat delay (SwaySession::kRepeatDelayMs), so that
-// it repeats, or short of it.
-constexpr int kRepeatingHoldMs = 1000;
-constexpr int kQuietHoldMs = 300;
+// it repeats.
+constexpr int kHoldMs = 1000;
+static_assert(kHoldMs > SwaySession::kRepeatDelayMs);
 // Event delivery on a busy machine (two cores shared with builds) adds its own delay.
 constexpr int kPauseToleranceMs = 150;
 
 struct Platform {
     const char* qtPlatform;
     bool xwayland;
-    int holdMs;  // how long the macro's second key is held
 };
 
 void PrintTo(const Platform& platform, std::ostream* out) {
-    *out << "QT_QPA_PLATFORM=" << platform.qtPlatform << ", a key held " << platform.holdMs
-         << " ms";
+    *out << "QT_QPA_PLATFORM=" << platform.qtPlatform;
 }
 
 std::string PlatformName(const ::testing::TestParamInfo<Platform>& info) {
-    return std::string(info.param.xwayland ? "XWayland" : "Wayland") +
-           (info.param.holdMs > SwaySession::kRepeatDelayMs ? "HeldKeyRepeats" : "");
+    return info.param.xwayland ? "XWayland" : "Wayland";
 }
 
 // Why the desktop path cannot be tested here, or nothing.
@@ -121,6 +118,19 @@ class WaylandE2e : public ::testing::TestWithParam<Platform> {
                                window.y + control.y + control.height / 2);
     }
 
+    // Clicks `key` until its assignment dialog, titled `title`, shows. The compositor lists the
+    // main window before the window has taken its first frame, and a click that arrives before
+    // that is lost: a person would click again.
+    std::optional<Rect> OpenKeyDialog(const Rect& window, const Rect& key,
+                                      const std::string& title) {
+        constexpr int kAttempts = 3;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            if (!Click(window, key)) return std::nullopt;
+            if (std::optional<Rect> dialog = sway_->WindowRect(title, 5)) return dialog;
+        }
+        return std::nullopt;
+    }
+
     testing::SimulatorProcess sim_;
     testing::TempFolder home_;
     std::unique_ptr<SwaySession> sway_;
@@ -141,16 +151,16 @@ TEST_P(WaylandE2e, KeyCaptureAndMacroRecordingReachTheKeyboard) {
     EXPECT_LT(window->width, SwaySession::kWidth);
 
     // A: the key page captures Z as a real keyboard's key.
-    ASSERT_TRUE(Click(*window, main.at("KEY_01E")));
-    const std::optional<Rect> keyEditor = sway_->WindowRect("Assign key: A");
+    const std::optional<Rect> keyEditor =
+        OpenKeyDialog(*window, main.at("KEY_01E"), "Assign key: A");
     ASSERT_TRUE(keyEditor) << "the key assignment dialog did not open for A";
     ASSERT_TRUE(input_->Send("key " + std::to_string(KEY_Z)));
     ASSERT_TRUE(Click(*keyEditor, dialog.at("CONTROL_OK")));
     ASSERT_TRUE(sway_->WindowGone("Assign key: A"));
 
     // S: a macro recorded with the real pauses.
-    ASSERT_TRUE(Click(*window, main.at("KEY_01F")));
-    const std::optional<Rect> macroEditor = sway_->WindowRect("Assign key: S");
+    const std::optional<Rect> macroEditor =
+        OpenKeyDialog(*window, main.at("KEY_01F"), "Assign key: S");
     ASSERT_TRUE(macroEditor) << "the key assignment dialog did not open for S";
     for (const char* control :
          {"CONTROL_MACRO", "FUNC_MACRO_ADD", "FUNC_MACRO_RECORD_DELAY", "FUNC_MACRO_RECORD"})
@@ -158,7 +168,7 @@ TEST_P(WaylandE2e, KeyCaptureAndMacroRecordingReachTheKeyboard) {
     for (const std::string& command :
          {"press " + std::to_string(KEY_T), std::string("sleep 50"),
           "release " + std::to_string(KEY_T), "sleep " + std::to_string(kPauseMs),
-          "press " + std::to_string(KEY_Y), "sleep " + std::to_string(GetParam().holdMs),
+          "press " + std::to_string(KEY_Y), "sleep " + std::to_string(kHoldMs),
           "release " + std::to_string(KEY_Y)})
         ASSERT_TRUE(input_->Send(command)) << command;
     for (const char* control : {"FUNC_MACRO_RECORD", "CONTROL_OK"})
@@ -194,20 +204,15 @@ TEST_P(WaylandE2e, KeyCaptureAndMacroRecordingReachTheKeyboard) {
         EXPECT_EQ((*actions)[i].value, expected[i].second) << "step " << i;
     }
     EXPECT_NEAR((*actions)[1].delayMs, kPauseMs, kPauseToleranceMs) << "the pause before Y";
-    EXPECT_NEAR((*actions)[2].delayMs, GetParam().holdMs, kPauseToleranceMs) << "Y held down";
+    EXPECT_NEAR((*actions)[2].delayMs, kHoldMs, kPauseToleranceMs) << "Y held down";
 }
 
-// Natively, Qt makes key repeats itself and marks them, and a held key records one press and one
-// release.
+// Natively, Qt makes key repeats itself and marks them; through XWayland (as on any X server)
+// the server's repeats arrive as releases and presses at one time stamp, not always marked: a
+// held key records one press and one release either way.
 INSTANTIATE_TEST_SUITE_P(Sway, WaylandE2e,
-                         ::testing::Values(Platform{"wayland", false, kRepeatingHoldMs},
-                                           Platform{"xcb", true, kQuietHoldMs}),
+                         ::testing::Values(Platform{"wayland", false}, Platform{"xcb", true}),
                          PlatformName);
-// Through XWayland (as on an X server, Xvfb with xdotool too) the X server's repeats of a held
-// key reach the recorder unmarked, mostly, as releases and presses, and are recorded as steps:
-// run with --gtest_also_run_disabled_tests to see it.
-INSTANTIATE_TEST_SUITE_P(DISABLED_SwayKnownFault, WaylandE2e,
-                         ::testing::Values(Platform{"xcb", true, kRepeatingHoldMs}), PlatformName);
 
 }  // namespace
 }  // namespace tarnix

@@ -65,6 +65,27 @@ TEST_F(MacroRecorderTest, HoldingAKeyRecordsOnePressAndOneRelease) {
     EXPECT_EQ(Recorded(), (Rows{{50, kA, 0}, {0, kA, 1}}));
 }
 
+TEST_F(MacroRecorderTest, AnUnmarkedRepeatPairIsTakenBackAndATappedKeyIsNot) {
+    // As X11 delivered a held key here: most repeat pairs marked, some not (same time stamps).
+    recorder_.SetDelayMode(RecordDelayMode::Measured);
+    EXPECT_TRUE(Press(kB, 1000ms));
+    EXPECT_TRUE(Press(kA, 1010ms));
+    EXPECT_TRUE(Release(kA, 1500ms, true));
+    EXPECT_TRUE(Press(kA, 1500ms, true));
+    EXPECT_TRUE(Release(kA, 1540ms));
+    EXPECT_TRUE(Press(kA, 1540ms));
+    EXPECT_TRUE(Release(kA, 1580ms));
+    EXPECT_TRUE(Press(kA, 1580ms));
+    EXPECT_TRUE(Release(kA, 1600ms));
+    // Tapped again: a release and a press at different times are both steps.
+    EXPECT_TRUE(Press(kA, 1700ms));
+    EXPECT_TRUE(Release(kA, 1750ms));
+    EXPECT_TRUE(Release(kB, 1800ms));
+    EXPECT_EQ(
+        Recorded(),
+        (Rows{{10, kB, 0}, {590, kA, 0}, {100, kA, 1}, {50, kA, 0}, {50, kA, 1}, {0, kB, 1}}));
+}
+
 TEST_F(MacroRecorderTest, AReleaseOnlyKeyGetsItsPress) {
     recorder_.SetDelayMode(RecordDelayMode::Measured);
     EXPECT_TRUE(Release(kPrintScreen, 1200ms));
