@@ -101,6 +101,11 @@ void KeyPage::Show(bool keyAssignment) {
     SetMouseMode(false);
 }
 
+void KeyPage::ShowCaptured(KeyCode code) {
+    captured_ = code;
+    ShowInBox(code);
+}
+
 void KeyPage::Clear() {
     captured_ = 0;
     ShowInBox(0);

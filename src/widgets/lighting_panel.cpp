@@ -16,6 +16,10 @@ constexpr const char* kReportRateTips[] = {"LIGHT_REPORT_RATE_TIP1", "LIGHT_REPO
 constexpr const char* kFieldLetters[] = {"LIGHT_COLOR_R", "LIGHT_COLOR_G", "LIGHT_COLOR_B"};
 // Each slider with the label above it, which shows the slider's value at its end.
 constexpr std::pair<int, int> kSliderLabels[] = {{1178, 1172}, {1179, 1166}};
+// The labels that name a control beside them: assistive technologies read the label's text as
+// the control's name.
+constexpr std::pair<int, int> kNamingLabels[] = {{1172, 1178}, {1166, 1179}, {1154, 1155},
+                                                 {1151, 1152}, {1159, 1160}, {1161, 1162}};
 // A letter stands in a box this wide, this far left of its field.
 constexpr int kLetterWidth = 16;
 constexpr int kLetterGap = 6;
@@ -74,6 +78,9 @@ void LightingPanel::Place(const CIniFile& layout, const MainSurfaces& surfaces) 
         widget->hide();
         controls_[control.id] = widget;
     }
+    for (const auto& [label, named] : kNamingLabels) {
+        if (auto* text = As<QLabel>(label)) text->setBuddy(Control(named));
+    }
     PlaceFieldLetters();
     PlaceSliderValues();
     PlaceNotes();
@@ -91,6 +98,7 @@ void LightingPanel::PlaceFieldLetters() {
         bold.setBold(true);
         letter->setFont(bold);
         letter->hide();
+        letter->setBuddy(Control(id));  // the field's name: R, G or B
         fieldLetters_[id] = letter;
     }
 }

@@ -2,11 +2,14 @@
 
 #include <QEnterEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "ui/skin/png_button_accessible.h"
 
 namespace tarnix {
 
@@ -39,8 +42,10 @@ std::array<QColor, 5> CPngButton::StandardPalette() {
 }
 
 CPngButton::CPngButton(QWidget* parent) : QAbstractButton(parent) {
+    InstallPngButtonAccessibility();
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; a click does not move the focus, so the mark shows only for the keyboard.
+    setFocusPolicy(Qt::TabFocus);
     toolTipTimer_.setSingleShot(true);
     toolTipTimer_.setInterval(kToolTipDelayMs);
     connect(&toolTipTimer_, &QTimer::timeout, this, &CPngButton::ShowToolTip);
@@ -119,6 +124,7 @@ void CPngButton::SetEscapement(int tenthsOfDegree, bool rotated) {
 void CPngButton::SetToolTipText(const QString& text, bool activate) {
     toolTip_ = text;
     toolTipActive_ = activate;
+    setAccessibleDescription(text);
 }
 
 void CPngButton::SetDimmedWhenDisabled(bool dimmed) {
@@ -154,6 +160,7 @@ void CPngButton::paintEvent(QPaintEvent*) {
     if (style_.drawText) DrawText(painter, style_.colors[static_cast<int>(state)]);
     if (dimmedWhenDisabled_ && state == ButtonState::Disabled)
         painter.fillRect(rect(), kDisabledShade);
+    if (hasFocus()) DrawFocusMark(painter);
     painter.end();
     if (afterDraw_) afterDraw_(*this, surface == surfaces_[0] && !outline_);
 }
@@ -176,6 +183,25 @@ void CPngButton::DrawOutline(QPainter& painter) const {
     painter.fillRect(QRect(0, h - kPen, w, kPen), outlineColor_);
     painter.fillRect(QRect(0, kPen, kPen, sideHeight), outlineColor_);
     painter.fillRect(QRect(w - kPen, kPen, kPen, sideHeight), outlineColor_);
+}
+
+QColor CPngButton::FocusMarkColour() {
+    return StandardPalette()[static_cast<int>(ButtonState::Over)];
+}
+
+void CPngButton::DrawFocusMark(QPainter& painter) const {
+    // A 2-pixel ring in the accent colour with a dark pixel inside it, so that the mark stays
+    // visible over a key whose lighting outline has the same colour.
+    constexpr int kMark = 2;
+    const QRect outer = rect();
+    const QColor accent = FocusMarkColour();
+    painter.fillRect(QRect(0, 0, outer.width(), kMark), accent);
+    painter.fillRect(QRect(0, outer.height() - kMark, outer.width(), kMark), accent);
+    painter.fillRect(QRect(0, 0, kMark, outer.height()), accent);
+    painter.fillRect(QRect(outer.width() - kMark, 0, kMark, outer.height()), accent);
+    painter.setPen(QColor(0, 0, 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(outer.adjusted(kMark, kMark, -kMark - 1, -kMark - 1));
 }
 
 void CPngButton::DrawText(QPainter& painter, QColor color) {
@@ -240,6 +266,17 @@ bool CPngButton::event(QEvent* event) {
     // Tooltips come from our own 300 ms timer, not from Qt's default delay.
     if (event->type() == QEvent::ToolTip) return true;
     return QAbstractButton::event(event);
+}
+
+void CPngButton::keyPressEvent(QKeyEvent* event) {
+    // Space clicks as every button does (on its release); Enter clicks at once.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier && !event->isAutoRepeat()) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void CPngButton::ShowToolTip() {
