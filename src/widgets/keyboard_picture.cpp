@@ -63,9 +63,10 @@ std::optional<WalkDirection> WalkDirectionOf(int key) {
     }
 }
 
-// A key the keyboard may walk to: shown and taking clicks.
+// A key the keyboard may walk to: shown and taking clicks. A key the skin leaves out is a
+// one-pixel button in the corner (F2-F4 are enabled with their top row even then).
 bool Walkable(const QWidget& key) {
-    return !key.isHidden() && key.isEnabled() && !key.geometry().isEmpty();
+    return !key.isHidden() && key.isEnabled() && key.width() > 1 && key.height() > 1;
 }
 
 std::optional<int> GKeySlotOf(int id) {

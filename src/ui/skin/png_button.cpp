@@ -271,7 +271,8 @@ bool CPngButton::event(QEvent* event) {
 void CPngButton::keyPressEvent(QKeyEvent* event) {
     // Space clicks as every button does (on its release); Enter clicks at once.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && event->modifiers() == Qt::NoModifier && !event->isAutoRepeat()) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter && plain && !event->isAutoRepeat()) {
         event->accept();
         click();
         return;
