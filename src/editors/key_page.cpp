@@ -39,6 +39,10 @@ KeyPage::KeyPage(QWidget& dialog, const Language& texts)
     big.setPointSize(14);
     keyBox_->setFont(big);
     pageLabel_->setWordWrap(true);
+    // Each label names the control it stands beside, for assistive technologies.
+    keyboardLabel_->setBuddy(keyboardChoice_);
+    mouseLabel_->setBuddy(mouseChoice_);
+    pageLabel_->setBuddy(keyBox_);
     for (std::size_t row = 0; row < kMouseChoiceKeys.size(); ++row)
         mouseList_->addItem(QString());
     // The two boxes act as a radio pair; a click on either chooses its mode.

@@ -12,12 +12,15 @@ bool SameRow(const QRect& row, const QRect& key) {
     return centre >= row.top() && centre <= row.bottom();
 }
 
-// The nearest key of the row `row` stands for, by horizontal distance between centres.
-std::optional<std::size_t> NearestInRow(std::span<const QRect> keys, const QRect& row, int x) {
+// Of the keys that `wanted` accepts, the one in the row `row` stands for that is nearest to x,
+// by the horizontal distance between centres.
+template <typename Wanted>
+std::optional<std::size_t> NearestInRow(std::span<const QRect> keys, const QRect& row, int x,
+                                        Wanted wanted) {
     std::optional<std::size_t> best;
     int bestDistance = std::numeric_limits<int>::max();
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (keys[i].isEmpty() || !SameRow(row, keys[i])) continue;
+        if (keys[i].isEmpty() || !SameRow(row, keys[i]) || !wanted(keys[i])) continue;
         const int distance = std::abs(keys[i].center().x() - x);
         if (distance < bestDistance) {
             bestDistance = distance;
@@ -45,21 +48,24 @@ std::optional<std::size_t> AlongRow(std::span<const QRect> keys, std::size_t fro
 
 std::optional<std::size_t> AcrossRows(std::span<const QRect> keys, std::size_t from, bool down) {
     const QRect& here = keys[from];
-    // The nearest row is the one of the key whose centre is vertically closest beyond this row.
+    // Only keys whose centres lie beyond this key count: a taller neighbour's row may reach
+    // back over this key itself.
+    const auto beyond = [&](const QRect& key) {
+        return down ? key.center().y() > here.bottom() : key.center().y() < here.top();
+    };
+    // The nearest row is the one of the key whose centre is vertically closest beyond this key.
     std::optional<std::size_t> rowKey;
     int rowDistance = std::numeric_limits<int>::max();
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (keys[i].isEmpty()) continue;
-        const int centre = keys[i].center().y();
-        const bool beyond = down ? centre > here.bottom() : centre < here.top();
-        const int distance = std::abs(centre - here.center().y());
-        if (beyond && distance < rowDistance) {
+        if (keys[i].isEmpty() || !beyond(keys[i])) continue;
+        const int distance = std::abs(keys[i].center().y() - here.center().y());
+        if (distance < rowDistance) {
             rowDistance = distance;
             rowKey = i;
         }
     }
     if (!rowKey) return std::nullopt;
-    return NearestInRow(keys, keys[*rowKey], here.center().x());
+    return NearestInRow(keys, keys[*rowKey], here.center().x(), beyond);
 }
 
 }  // namespace

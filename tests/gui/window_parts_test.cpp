@@ -346,18 +346,23 @@ class WindowPartsTest : public QObject {
     // centre. Rows are staggered as on a keyboard; keys not shown are passed over.
     void theArrowsWalkToTheNeighbouringKey() {
         const std::vector<QRect> keys = {
-            {0, 0, 20, 20},                                        // 0 Esc
-            {0, 30, 20, 20},  {25, 30, 20, 20}, {50, 30, 20, 20},  // 1 2 3
-            {0, 55, 30, 20},  {35, 55, 20, 20},                    // Tab Q
-            QRect(),                                               // 6 not shown
-            {80, 30, 20, 20},                                      // 7 beyond the hidden one
+            {0, 0, 20, 20},  // 0 Esc
+            {0, 30, 20, 20},
+            {25, 30, 20, 20},
+            {50, 30, 20, 20},  // 1 2 3
+            {0, 55, 30, 20},
+            {35, 55, 20, 20},    // Tab Q
+            QRect(),             // 6 not shown
+            {80, 30, 20, 20},    // 7 beyond the hidden one
+            {200, 200, 20, 30},  // 8
+            {230, 212, 20, 40},  // 9: taller, below 8, and its height reaches back over 8
         };
         using D = WalkDirection;
         constexpr std::size_t kNone = 99;
         const std::tuple<std::size_t, D, std::size_t> cases[] = {
             {1, D::Right, 2},  {3, D::Right, 7},     {7, D::Right, kNone}, {1, D::Left, kNone},
             {5, D::Up, 2},     {3, D::Down, 5},      {0, D::Down, 1},      {4, D::Up, 1},
-            {0, D::Up, kNone}, {6, D::Right, kNone}, {5, D::Down, kNone}};
+            {0, D::Up, kNone}, {6, D::Right, kNone}, {5, D::Down, 8},      {8, D::Down, 9}};
         for (const auto& [from, direction, expected] : cases) {
             const std::optional<std::size_t> next = NextKey(keys, from, direction);
             QVERIFY2(next.value_or(kNone) == expected,
