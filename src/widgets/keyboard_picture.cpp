@@ -164,6 +164,8 @@ void KeyboardPicture::Place(const CIniFile& layout, const MainSurfaces& surfaces
     // indicator, the top row, F5 and the flips above the bracket, right bracket above Enter.
     for (const MainControl& control : kKeyboardDecorations)
         PlaceMainButton(*buttons_.Add(window_, control.id), layout, control, surfaces);
+    // The bracket is a picture that takes clicks but does nothing with them: no Tab stop.
+    Button(kFlipBracket)->setFocusPolicy(Qt::NoFocus);
     for (int id : {kLeftArrow, kRightArrow})
         buttons_.Add(window_, id)->setEnabled(false);  // pictures; placed with the variant
     const SurfaceSet keys = KeyLooks(surfaces);

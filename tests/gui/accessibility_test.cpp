@@ -189,6 +189,36 @@ class AccessibilityTest : public QObject, protected testing::WindowFixture {
         QVERIFY(ButtonsByName(window).contains(QStringLiteral("Übernehmen")));
     }
 
+    // Tab walks the window as it is read: the profile buttons left to right along the top, the
+    // keyboard picture (one stop) below them, the buttons of the bottom row last.
+    void tabFollowsTheReadingOrder() {
+        testing::InProcessSimulator sim;
+        auto program = StartShown(sim);
+        QVERIFY(program);
+        CTarnixDlg& window = *program->window;
+        window.Button(control::kProfile1)->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(window.Button(control::kProfile1)->hasFocus());
+        const std::vector<QWidget*> keys = window.Keyboard().WalkedKeys();
+        QStringList visited;
+        for (int press = 0; press < kMostPresses; ++press) {
+            QWidget* focused = QApplication::focusWidget();
+            const bool key = std::ranges::find(keys, focused) != keys.end();
+            visited << (key ? QStringLiteral("keyboard picture") : NameOf(focused));
+            QTest::keyClick(focused, Qt::Key_Tab);
+            if (QApplication::focusWidget() == window.Button(control::kProfile1)) break;
+        }
+        QCOMPARE(visited.count(QStringLiteral("keyboard picture")), 1);
+        const QStringList expected = {"Profile 1",        "Profile 2", "Profile 3", "Macros",
+                                      "keyboard picture", "Default",   "OK",        "Cancel"};
+        qsizetype last = -1;
+        for (const QString& name : expected) {
+            const qsizetype at = visited.indexOf(name);
+            QVERIFY2(at > last, qPrintable(name + QStringLiteral(" out of order in: ") +
+                                           visited.join(QStringLiteral(", "))));
+            last = at;
+        }
+    }
+
     // No button a keyboard or a screen reader can reach is nameless, in either language: the
     // main window, and the key dialog on its key page and its macro page.
     void everyButtonHasAName_data() {

@@ -6,6 +6,21 @@ namespace tarnix {
 
 namespace {
 
+bool Holds(const QRect& rect, int y) {
+    return y >= rect.top() && y <= rect.bottom();
+}
+
+// Two widgets are in one row when each one's height holds the other's centre: a tall widget
+// (the keyboard picture) does not gather the rows beside it.
+bool SameRow(const QRect& a, const QRect& b) {
+    return Holds(a, b.center().y()) && Holds(b, a.center().y());
+}
+
+// A widget the skin gives no place is a one-pixel button in the corner, or never shown.
+bool Placed(const QWidget& widget) {
+    return !widget.isHidden() && widget.width() > 1 && widget.height() > 1;
+}
+
 // One place in the order: a widget, or the whole block at its bounding rectangle.
 struct Place {
     QRect rect;
@@ -24,8 +39,7 @@ std::vector<Item> Ordered(std::vector<Item> items, RectOf rectOf) {
         const QRect row = rectOf(items[first]);
         std::vector<Item> members;
         for (std::size_t i = first; i < items.size(); ++i) {
-            const int centre = rectOf(items[i]).center().y();
-            if (taken[i] || centre < row.top() || centre > row.bottom()) continue;
+            if (taken[i] || !SameRow(row, rectOf(items[i]))) continue;
             taken[i] = true;
             members.push_back(items[i]);
         }
@@ -51,7 +65,7 @@ void SetReadingTabOrder(QWidget& window, std::span<QWidget* const> block) {
     std::vector<Place> places;
     QRect blockRect;
     for (QWidget* member : block) {
-        if (member->geometry().isValid()) blockRect = blockRect.united(member->geometry());
+        if (Placed(*member)) blockRect = blockRect.united(member->geometry());
     }
     if (!block.empty()) places.push_back({blockRect, nullptr});
     for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -69,8 +83,17 @@ void SetReadingTabOrder(QWidget& window, std::span<QWidget* const> block) {
             InReadingOrder(std::vector<QWidget*>(block.begin(), block.end()));
         chain.insert(chain.end(), keys.begin(), keys.end());
     }
+    // Qt leaves widgets that take no focus out of the chain it is given: the block's members
+    // take it while they are chained, so that whichever of them is the stop later stands here.
+    std::vector<Qt::FocusPolicy> policies;
+    for (QWidget* member : block) {
+        policies.push_back(member->focusPolicy());
+        member->setFocusPolicy(Qt::TabFocus);
+    }
     for (std::size_t i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i]->setFocusPolicy(policies[i]);
 }
 
 }  // namespace tarnix
