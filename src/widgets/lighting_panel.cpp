@@ -140,6 +140,12 @@ void LightingPanel::SetTexts(const Language& language, int languageIndex) {
             label->setText(QString::fromStdString(
                 language.GetLangLightText(control.lightTextKey, languageIndex)));
         }
+        // The colour buttons that no mode shows have no label beside them to name them.
+        if (control.widget == LightingWidget::ColorButton && control.hiddenByModes) {
+            Control(control.id)
+                ->setAccessibleName(
+                    QString::fromStdString(language.GetLangLightText("Color", languageIndex)));
+        }
     }
     const auto text = [&](const char* key) {
         return QString::fromStdString(language.GetLangText(key, languageIndex));

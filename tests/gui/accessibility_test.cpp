@@ -186,7 +186,9 @@ class AccessibilityTest : public QObject, protected testing::WindowFixture {
         // The name follows the language.
         SwitchLanguage(*program, kGerman);
         QCOMPARE(NameOf(keyA), QStringLiteral("A – neu belegt (Taste: B)"));
-        QVERIFY(ButtonsByName(window).contains(QStringLiteral("Übernehmen")));
+        const std::map<QString, QAccessibleInterface*> german = ButtonsByName(window);
+        for (const char* name : {"Übernehmen", "Profil 1"})
+            QVERIFY2(german.contains(QString::fromUtf8(name)), name);
     }
 
     // Tab walks the window as it is read: the profile buttons left to right along the top, the
