@@ -102,10 +102,11 @@ bool CTarnixDlg::OnInitDialog() {
     // The lighting view keeps its settings in the data folder, so the folder comes first.
     session_.Files().EnsureDataFolder();
     PlaceLightingControls();
-    const std::vector<QWidget*> keys = keyboard_.WalkedKeys();
-    SetReadingTabOrder(*this, keys);
     FreeStateSurfaces();
     lightingPage_->Connect();
+    // Once every control is there and knows whether it takes the focus.
+    const std::vector<QWidget*> keys = keyboard_.WalkedKeys();
+    SetReadingTabOrder(*this, keys);
     setWindowTitle(Text(services_.language, "MAIN_CAPTION"));
     setWindowIcon(QIcon(SkinFile(TrayIconFile(kIconAbsent))));
 

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -26,6 +27,11 @@ constexpr std::uint16_t kEvdevEnter = 28;
 constexpr int kEnglish = 0;
 constexpr int kGerman = 1;
 constexpr int kMostPresses = 300;  // a bound on every walk by keyboard
+constexpr int kMainWindow = 0;
+constexpr int kLightingView = -1;
+constexpr int kLightingSwitch = 1167;
+const QSet<QAccessible::Role> kButtonRoles = {QAccessible::Button, QAccessible::CheckBox,
+                                              QAccessible::RadioButton};
 
 QString NameOf(QObject* object) {
     QAccessibleInterface* read = QAccessible::queryAccessibleInterface(object);
@@ -99,9 +105,12 @@ class AccessibilityTest : public QObject, protected testing::WindowFixture {
         program.window->HandleMessage(kMsgLangChange, kTagLang, index);
     }
 
-    // The main window shown with the keyboard loaded, active.
+    // The main window shown with the keyboard loaded, active; each test (and each row of a
+    // table) has a data folder of its own, so that none finds what another stored.
     std::unique_ptr<Program> StartShown(testing::InProcessSimulator& sim) {
-        auto program = Start(sim, false);
+        const std::string data = std::string(QTest::currentTestFunction()) + "-" +
+                                 (QTest::currentDataTag() ? QTest::currentDataTag() : "");
+        auto program = Start(sim, false, data);
         if (!program || !QTest::qWaitFor([&] { return program->window->isVisible(); }, 10000) ||
             !Loaded(*program))
             return nullptr;
@@ -192,7 +201,7 @@ class AccessibilityTest : public QObject, protected testing::WindowFixture {
     }
 
     // Tab walks the window as it is read: the profile buttons left to right along the top, the
-    // keyboard picture (one stop) below them, the buttons of the bottom row last.
+    // keyboard picture (one stop) below them, the lighting switch, the bottom row last.
     void tabFollowsTheReadingOrder() {
         testing::InProcessSimulator sim;
         auto program = StartShown(sim);
@@ -210,8 +219,9 @@ class AccessibilityTest : public QObject, protected testing::WindowFixture {
             if (QApplication::focusWidget() == window.Button(control::kProfile1)) break;
         }
         QCOMPARE(visited.count(QStringLiteral("keyboard picture")), 1);
-        const QStringList expected = {"Profile 1",        "Profile 2", "Profile 3", "Macros",
-                                      "keyboard picture", "Default",   "OK",        "Cancel"};
+        const QStringList expected = {
+            "Profile 1", "Profile 2", "Profile 3", "Macros", "keyboard picture",
+            "Lighting",  "Default",   "OK",        "Cancel"};
         qsizetype last = -1;
         for (const QString& name : expected) {
             const qsizetype at = visited.indexOf(name);
@@ -222,12 +232,15 @@ class AccessibilityTest : public QObject, protected testing::WindowFixture {
     }
 
     // No button a keyboard or a screen reader can reach is nameless, in either language: the
-    // main window, and the key dialog on its key page and its macro page.
+    // main window (also with the lighting view on), and the key dialog on its key page and its
+    // macro page. Buttons are what the accessibility interface calls so: skin buttons, check
+    // boxes, colour buttons and the pictures that take clicks.
     void everyButtonHasAName_data() {
         QTest::addColumn<int>("language");
-        QTest::addColumn<int>("page");  // 0: the main window
+        QTest::addColumn<int>("page");
         for (const auto& [language, name] : {std::pair{kEnglish, "English"}, {kGerman, "German"}}) {
-            for (const auto& [page, where] : {std::pair{0, "main window"},
+            for (const auto& [page, where] : {std::pair{kMainWindow, "main window"},
+                                              {kLightingView, "lighting view"},
                                               {Tarnix_DlgComposite::kKeyTab, "key page"},
                                               {Tarnix_DlgComposite::kMacroTab, "macro page"}}) {
                 QTest::addRow("%s, %s", name, where) << language << page;
@@ -242,9 +255,17 @@ class AccessibilityTest : public QObject, protected testing::WindowFixture {
         auto program = StartShown(sim);
         QVERIFY(program);
         SwitchLanguage(*program, language);
-        QWidget* window = program->window.get();
-        if (page != 0) {
-            Tarnix_DlgComposite& dialog = program->window->AssignmentDialog();
+        CTarnixDlg& main = *program->window;
+        QWidget* window = &main;
+        if (page == kLightingView) {
+            // Turned on by keyboard: the switch is a control Tab reaches.
+            QWidget* lighting = main.Lighting().Control(kLightingSwitch);
+            lighting->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(lighting->hasFocus());
+            QTest::keyClick(lighting, Qt::Key_Space);
+            QTRY_VERIFY(main.LightingView().ViewOn());
+        } else if (page != kMainWindow) {
+            Tarnix_DlgComposite& dialog = main.AssignmentDialog();
             dialog.SetTarget({kIndexA, 1058, false, QRect(100, 100, 30, 30)});
             QVERIFY(dialog.OnInitDialog());
             dialog.show();
@@ -252,15 +273,16 @@ class AccessibilityTest : public QObject, protected testing::WindowFixture {
             window = &dialog;
         }
         int checked = 0;
-        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-            if (!button->isVisible() || button->window() != window) continue;
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (!widget->isVisible() || widget->window() != window) continue;
+            QAccessibleInterface* read = QAccessible::queryAccessibleInterface(widget);
+            if (read == nullptr || !kButtonRoles.contains(read->role())) continue;
             ++checked;
-            const QString name = NameOf(button);
-            QVERIFY2(!name.trimmed().isEmpty(),
+            QVERIFY2(!read->text(QAccessible::Name).trimmed().isEmpty(),
                      qPrintable(QStringLiteral("%1 at %2,%3")
-                                    .arg(QString::fromLatin1(button->metaObject()->className()))
-                                    .arg(button->x())
-                                    .arg(button->y())));
+                                    .arg(QString::fromLatin1(widget->metaObject()->className()))
+                                    .arg(widget->x())
+                                    .arg(widget->y())));
         }
         QVERIFY(checked > 0);
     }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "ui/skin/focus_mark.h"
 #include "ui/skin/png_button_accessible.h"
 
 namespace tarnix {
@@ -160,7 +161,7 @@ void CPngButton::paintEvent(QPaintEvent*) {
     if (style_.drawText) DrawText(painter, style_.colors[static_cast<int>(state)]);
     if (dimmedWhenDisabled_ && state == ButtonState::Disabled)
         painter.fillRect(rect(), kDisabledShade);
-    if (hasFocus()) DrawFocusMark(painter);
+    if (hasFocus()) DrawFocusMark(painter, rect());
     painter.end();
     if (afterDraw_) afterDraw_(*this, surface == surfaces_[0] && !outline_);
 }
@@ -186,22 +187,7 @@ void CPngButton::DrawOutline(QPainter& painter) const {
 }
 
 QColor CPngButton::FocusMarkColour() {
-    return StandardPalette()[static_cast<int>(ButtonState::Over)];
-}
-
-void CPngButton::DrawFocusMark(QPainter& painter) const {
-    // A 2-pixel ring in the accent colour with a dark pixel inside it, so that the mark stays
-    // visible over a key whose lighting outline has the same colour.
-    constexpr int kMark = 2;
-    const QRect outer = rect();
-    const QColor accent = FocusMarkColour();
-    painter.fillRect(QRect(0, 0, outer.width(), kMark), accent);
-    painter.fillRect(QRect(0, outer.height() - kMark, outer.width(), kMark), accent);
-    painter.fillRect(QRect(0, 0, kMark, outer.height()), accent);
-    painter.fillRect(QRect(outer.width() - kMark, 0, kMark, outer.height()), accent);
-    painter.setPen(QColor(0, 0, 0));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(outer.adjusted(kMark, kMark, -kMark - 1, -kMark - 1));
+    return tarnix::FocusMarkColour();
 }
 
 void CPngButton::DrawText(QPainter& painter, QColor color) {

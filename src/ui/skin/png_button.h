@@ -81,7 +81,6 @@ class CPngButton : public QAbstractButton {
 
   private:
     void DrawOutline(QPainter& painter) const;
-    void DrawFocusMark(QPainter& painter) const;
     void DrawText(QPainter& painter, QColor color);
     // The part of `surface` this button draws: its own copy, or the surface with the source.
     std::pair<const QPixmap*, QPoint> DrawnPart(const QPixmap* surface) const;
