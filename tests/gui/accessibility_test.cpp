@@ -9,8 +9,11 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <map>
 
+#include "app/profile_dialog.h"
+#include "app/update_dialog.h"
 #include "editors/composite_dialog.h"
 #include "window_fixture.h"
 
@@ -228,6 +231,38 @@ class AccessibilityTest : public QObject, protected testing::WindowFixture {
             QVERIFY2(at > last, qPrintable(name + QStringLiteral(" out of order in: ") +
                                            visited.join(QStringLiteral(", "))));
             last = at;
+        }
+    }
+
+    // Escape closes the profile manager, the firmware update dialog and the About box (the key
+    // dialog takes Escape as a key and closes on Shift+Escape; the main window only hides
+    // through Cancel).
+    void escapeClosesTheDialogs() {
+        testing::InProcessSimulator sim;
+        auto program = StartShown(sim);
+        QVERIFY(program);
+        CTarnixDlg& window = *program->window;
+        const std::function<QDialog*()> opens[] = {
+            [&]() -> QDialog* {
+                return window.ProfileManager().OnInitDialog() ? &window.ProfileManager() : nullptr;
+            },
+            [&]() -> QDialog* {
+                return window.UpdateDialog().OnInitDialog() ? &window.UpdateDialog() : nullptr;
+            },
+            [&]() -> QDialog* {
+                window.HandleCommand(command::kAbout);
+                return window.About();
+            }};
+        for (const auto& open : opens) {
+            QDialog* dialog = open();
+            QVERIFY(dialog != nullptr);
+            dialog->show();
+            dialog->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            // To the dialog's own focused control, or the dialog where none has the focus.
+            QWidget* focused = dialog->focusWidget();
+            QTest::keyClick(focused != nullptr ? focused : dialog, Qt::Key_Escape);
+            QTRY_VERIFY2(!dialog->isVisible(), qPrintable(dialog->windowTitle()));
         }
     }
 
