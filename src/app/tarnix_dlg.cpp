@@ -22,6 +22,7 @@
 #include "model/assignment_description.h"
 #include "platform/free_memory.h"
 #include "platform/set_aside.h"
+#include "ui/skin/reading_order.h"
 #include "ui/skin/skin_image.h"
 #include "ui/skin/skin_keys.h"
 #include "ui/skin/skin_placement.h"
@@ -104,6 +105,9 @@ bool CTarnixDlg::OnInitDialog() {
     PlaceLightingControls();
     FreeStateSurfaces();
     lightingPage_->Connect();
+    // Once every control is there and knows whether it takes the focus.
+    const std::vector<QWidget*> keys = keyboard_.WalkedKeys();
+    SetReadingTabOrder(*this, keys);
     setWindowTitle(Text(services_.language, "MAIN_CAPTION"));
     setWindowIcon(QIcon(SkinFile(TrayIconFile(kIconAbsent))));
 
@@ -210,8 +214,20 @@ void CTarnixDlg::SetTexts(int languageIndex) {
     }
     if (CPngButton* link = Button(control::kLink); link != nullptr && webLink_ == kHelpLink)
         link->SetToolTipText(text("ABOUT_HELP_LINK"), true);
+    // The buttons that show a state and take no clicks have neither words nor tooltips; the
+    // icon buttons are named by their tooltips.
+    const std::pair<int, const char*> kIndicatorNames[] = {
+        {1125, "MAIN_CAPS_LOCK_NAME"},
+        {1126, "MAIN_NUM_LOCK_NAME"},
+        {1127, "MAIN_SCROLL_LOCK_NAME"},
+        {control::kVersion, "MAIN_VERSION_NAME"}};
+    for (const auto& [id, key] : kIndicatorNames) {
+        if (CPngButton* button = Button(id)) button->setAccessibleName(text(key));
+    }
     for (WindowPart* part : parts_)
         part->SetTexts(language, languageIndex);
+    // The keys' descriptions, which are their names, in the new language.
+    keyboard_.RenameKeys(session_.Store(), language, session_.ShownProfile());
     tray_.SetTexts(languageIndex);
     if (languages_ != nullptr) FillLanguageList();
     if (lightingPage_) lightingPage_->RefreshLightingView();  // the modes' names

@@ -68,6 +68,8 @@ constexpr std::pair<int, const char*> kMacroOnlyButtons[] = {
     {Tarnix_DlgComposite::kTitle, "CONTROL_TITLE"},
     {Tarnix_DlgComposite::kClear, "CONTROL_CLEAR"}};
 
+constexpr KeyCode kLeftShift = 42;
+constexpr KeyCode kRightShift = 54;
 constexpr int kMacroPage = AssignMacro;
 constexpr int kMediaPage = AssignMedia;
 constexpr int kFunctionPage = AssignFunction;
@@ -140,6 +142,9 @@ Tarnix_DlgComposite::Tarnix_DlgComposite(const DialogServices& services, KeyButt
         *this, [this](const Keystroke& keystroke) { return OnKeystroke(keystroke); },
         [this] {
             if (isVisible()) HandleCommand(kCancel);
+        },
+        [this] {
+            if (isVisible()) Confirm();
         });
     connect(keyPage_, &KeyPage::Edited, this, [this] { modified_ = true; });
     connect(macroPage_, &MacroPage::Edited, this, [this] { modified_ = true; });
@@ -206,6 +211,7 @@ void Tarnix_DlgComposite::OnOpen() {
     mediaList_->setCurrentIndex(0);
     functionList_->setCurrentIndex(0);
     keyPage_->Reset();
+    beforeShift_.reset();
     macroPageVisited_ = false;
     {
         // The copies of the macros and the record are of one configuration, whose count is
@@ -305,7 +311,11 @@ void Tarnix_DlgComposite::UpdateCapture() {
 bool Tarnix_DlgComposite::OnKeystroke(const Keystroke& keystroke) {
     if (macroPage_->Recording()) return macroPage_->Record(keystroke);
     if (!IsKeyPage(page_)) return false;
+    const ShiftUndo before{keyPage_->CapturedCode(), page_, modified_};
     if (keyPage_->Capture(keystroke)) {
+        // A Shift may begin the Shift+Enter or Shift+Escape chord: what it replaced is kept.
+        const bool shift = keystroke.code == kLeftShift || keystroke.code == kRightShift;
+        beforeShift_ = shift ? std::optional(before) : std::nullopt;
         page_ = AssignKey;
         modified_ = true;
     }
@@ -341,6 +351,17 @@ void Tarnix_DlgComposite::HandleCommand(int command) {
         default:
             break;
     }
+}
+
+void Tarnix_DlgComposite::Confirm() {
+    // The Shift of the chord was taken as a key on its way down: the key chosen before stays.
+    if (beforeShift_) {
+        keyPage_->ShowCaptured(beforeShift_->captured);
+        page_ = beforeShift_->page;
+        modified_ = beforeShift_->modified;
+        beforeShift_.reset();
+    }
+    HandleCommand(kOk);
 }
 
 void Tarnix_DlgComposite::PressTab(int tab) {
@@ -438,11 +459,17 @@ void Tarnix_DlgComposite::OpenOnScreenKeyboard() {
 }
 
 void Tarnix_DlgComposite::keyPressEvent(QKeyEvent* event) {
-    // Enter and Escape close nothing (Escape is a key the dialog assigns); Shift+Escape cancels,
-    // here and, through the capture, on the key page and while recording.
+    // Enter and Escape close nothing (Escape is a key the dialog assigns); Shift+Escape cancels
+    // and Shift+Enter is OK, here and, through the capture, on the key page and while recording.
+    // Enter on a focused button clicks it (the button takes it first).
     if (IsCancelChord(*event)) {
         event->accept();
         HandleCommand(kCancel);
+        return;
+    }
+    if (IsConfirmChord(*event)) {
+        event->accept();
+        Confirm();
         return;
     }
     switch (event->key()) {
@@ -507,6 +534,27 @@ void Tarnix_DlgComposite::StyleButtonTexts(int languageIndex) {
     label(kMacroTab, "MACRO_SETTING", 8);
     label(kOk, "MACRO_OK", 7);
     label(kCancel, "MACRO_CANCLE", 7);
+    // The buttons whose pictures carry no words are named for assistive technologies.
+    const std::pair<int, const char*> kNames[] = {{kClear, "COMPOSITE_CLEAR_NAME"},
+                                                  {kTitle, "COMPOSITE_TITLE_NAME"},
+                                                  {kPagePicture, "COMPOSITE_PAGE_NAME"},
+                                                  {MacroPage::kAdd, "MACRO_ADD_NAME"},
+                                                  {MacroPage::kDelete, "MACRO_DELETE_NAME"}};
+    for (const auto& [id, key] : kNames) {
+        if (CPngButton* button = Button(id))
+            button->setAccessibleName(Text(texts, key, languageIndex));
+    }
+    // In macro-only mode the other pages' tabs show no words and take no clicks; they keep
+    // their names.
+    const std::pair<int, const char*> kTabNames[] = {
+        {kKeyTab, "SINGLE_KEY"}, {kMediaTab, "MULTI_MEDIA"}, {kFunctionTab, "FUNCTION_KEY"}};
+    for (const auto& [id, key] : kTabNames) {
+        if (CPngButton* button = Button(id))
+            button->setAccessibleName(Text(texts, key, languageIndex));
+    }
+    // Enter alone is a key here too: the way to OK by keyboard is named on it.
+    if (CPngButton* ok = Button(kOk))
+        ok->SetToolTipText(Text(texts, "COMPOSITE_OK_TIP", languageIndex), true);
     if (CPngButton* macroTab = Button(kMacroTab))
         macroTab->SetToolTipText(Text(texts, "MACRO_SETTING", languageIndex), true);
     // The key page takes Escape as a key: the way out by keyboard is named where it is looked for.

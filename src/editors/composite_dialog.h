@@ -110,6 +110,8 @@ class Tarnix_DlgComposite : public CSkinnedDialog {
     void ShowControlsOf(int page);
     void PressTab(int tab);
     void Clear();
+    // OK by keyboard (Shift+Enter).
+    void Confirm();
     // Commits the pages' edits to the profile the dialog was opened for; false (nothing
     // committed) when a load or restore replaced the configuration it copied.
     [[nodiscard]] bool ApplyEdits();
@@ -145,6 +147,13 @@ class Tarnix_DlgComposite : public CSkinnedDialog {
     QLabel* heading_ = nullptr;
     QCheckBox* playOnKey_ = nullptr;
     bool keyPlayedMacro_ = false;  // the key's record was a macro when the dialog opened
+    // What the key page held before it captured a Shift, which may be the start of a chord.
+    struct ShiftUndo {
+        KeyCode captured = 0;
+        int page = 0;
+        bool modified = false;
+    };
+    std::optional<ShiftUndo> beforeShift_;
     std::unique_ptr<KeyCapture> capture_;
 };
 

@@ -44,6 +44,10 @@ KeyPage::KeyPage(QWidget& dialog, const Language& texts)
     pageLabel_->setWordWrap(true);
     keptKeysNote_->setWordWrap(true);
     keptKeysNote_->hide();
+    // Each label names the control it stands beside, for assistive technologies.
+    keyboardLabel_->setBuddy(keyboardChoice_);
+    mouseLabel_->setBuddy(mouseChoice_);
+    pageLabel_->setBuddy(keyBox_);
     for (std::size_t row = 0; row < kMouseChoiceKeys.size(); ++row)
         mouseList_->addItem(QString());
     // The two boxes act as a radio pair; a click on either chooses its mode.
@@ -116,6 +120,11 @@ void KeyPage::Show(bool keyAssignment) {
     }
     if (keyAssignment) ShowInBox(captured_);
     SetMouseMode(false);
+}
+
+void KeyPage::ShowCaptured(KeyCode code) {
+    captured_ = code;
+    ShowInBox(code);
 }
 
 void KeyPage::Clear() {

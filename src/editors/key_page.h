@@ -48,6 +48,8 @@ class KeyPage : public QObject {
     // mouse code chooses mouse mode and its row, 0 keyboard mode with an empty key box, any
     // other key keyboard mode showing its name. Other pages show in keyboard mode.
     void Show(bool keyAssignment);
+    // `code` as the captured key, named in the key box (0: none).
+    void ShowCaptured(KeyCode code);
     // Clear: no key, keyboard mode.
     void Clear();
 

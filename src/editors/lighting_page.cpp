@@ -91,6 +91,7 @@ void LightingPage::Connect(int id, void (LightingPage::*clicked)(int)) {
     if (auto* picture = services_.panel.As<SkinPicture>(id)) {
         connect(picture, &SkinPicture::Clicked, this,
                 [this, clicked, id] { (this->*clicked)(id); });
+        picture->setFocusPolicy(Qt::TabFocus);  // a control the keyboard reaches
     }
 }
 

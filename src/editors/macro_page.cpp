@@ -138,6 +138,10 @@ void MacroPage::Place(const CIniFile& layout) {
     FitWholeRows(*steps_);
     PlaceControl(*delayMode_, layout, "BUTTONINFO", "FUNC_MACRO_RECORD_DELAY");
     PlaceControl(*delayLabel_, layout, "BUTTONINFO", "FUNC_MACRO_RECORD_DELAY2");
+    // Each label names the control beside it, for assistive technologies.
+    delayLabel_->setBuddy(delayMode_);
+    listLabel_->setBuddy(listBox_);
+    cyclesLabel_->setBuddy(cycles_);
     PlaceControl(*cycles_, layout, "BUTTONINFO", "FUNC_MACRO_CYCLES");
     PlaceControl(*cyclesLabel_, layout, "BUTTONINFO", "FUNC_MACRO_CYCLES_PROMPT");
 }

@@ -39,8 +39,17 @@ bool IsCancelChord(const QKeyEvent& event) {
     return event.key() == Qt::Key_Escape && (event.modifiers() & Qt::ShiftModifier) != 0;
 }
 
-KeyCapture::KeyCapture(QWidget& owner, Handler handler, std::function<void()> cancel)
-    : owner_(owner), handler_(std::move(handler)), cancel_(std::move(cancel)) {}
+bool IsConfirmChord(const QKeyEvent& event) {
+    const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    return enter && (event.modifiers() & Qt::ShiftModifier) != 0;
+}
+
+KeyCapture::KeyCapture(QWidget& owner, Handler handler, std::function<void()> cancel,
+                       std::function<void()> confirm)
+    : owner_(owner),
+      handler_(std::move(handler)),
+      cancel_(std::move(cancel)),
+      confirm_(std::move(confirm)) {}
 
 KeyCapture::~KeyCapture() {
     Stop();
@@ -70,11 +79,13 @@ bool KeyCapture::eventFilter(QObject* watched, QEvent* event) {
     // only, so that each keystroke is handed on once.
     if (!IsKeyEvent(event->type()) || !watched->isWindowType()) return false;
     auto& key = static_cast<QKeyEvent&>(*event);
-    if (cancel_ && IsCancelChord(key)) {
+    const bool cancel = cancel_ && IsCancelChord(key);
+    const bool confirm = confirm_ && IsConfirmChord(key);
+    if (cancel || confirm) {
         key.accept();
         // Queued: the dialog closes and stops this capture once the event is done with.
         if (event->type() == QEvent::KeyPress)
-            QMetaObject::invokeMethod(this, cancel_, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, cancel ? cancel_ : confirm_, Qt::QueuedConnection);
         return true;
     }
     const std::optional<Keystroke> keystroke = KeystrokeOf(key);

@@ -33,6 +33,8 @@ std::optional<Keystroke> KeystrokeOf(const QKeyEvent& event);
 
 // Shift+Escape: the key dialogs' way out that no capture takes.
 bool IsCancelChord(const QKeyEvent& event);
+// Shift+Enter: the key dialogs' OK by keyboard, which no capture takes either.
+bool IsConfirmChord(const QKeyEvent& event);
 
 class KeyCapture final : public QObject {
     Q_OBJECT
@@ -43,8 +45,9 @@ class KeyCapture final : public QObject {
 
     // `owner` is the dialog that holds the keyboard grab while the capture runs. Shift+Escape is
     // never captured: it calls `cancel` (after the key event), the dialog's keyboard way out
-    // while every other key, Escape too, is taken as a key.
-    KeyCapture(QWidget& owner, Handler handler, std::function<void()> cancel = {});
+    // while every other key, Escape too, is taken as a key; Shift+Enter calls `confirm` so.
+    KeyCapture(QWidget& owner, Handler handler, std::function<void()> cancel = {},
+               std::function<void()> confirm = {});
     ~KeyCapture() override;
 
     KeyCapture(const KeyCapture&) = delete;
@@ -64,6 +67,7 @@ class KeyCapture final : public QObject {
     QWidget& owner_;
     Handler handler_;
     std::function<void()> cancel_;
+    std::function<void()> confirm_;
     bool active_ = false;
 };
 

@@ -1,9 +1,11 @@
 #include "widgets/keyboard_picture.h"
 
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <string>
 #include <variant>
@@ -12,10 +14,12 @@
 #include "model/key_button_table.h"
 #include "platform/settings_store.h"
 #include "ui/skin/main_controls.h"
+#include "ui/skin/reading_order.h"
 #include "ui/skin/skin_image.h"
 #include "ui/skin/skin_keys.h"
 #include "ui/skin/skin_placement.h"
 #include "ui/skin/skin_rect.h"
+#include "widgets/key_walk.h"
 #include "widgets/main_button_placement.h"
 
 namespace tarnix {
@@ -38,6 +42,33 @@ constexpr int kFlipRight = 1131;
 constexpr int kLeftArrow = 1132;
 constexpr int kRightArrow = 1133;
 constexpr const char* kFlipSetting = "Flip";
+
+// The names of the buttons that show no key, by text key.
+constexpr std::pair<int, const char*> kDecorationNames[] = {
+    {1128, "MAIN_GKEY_BANK_NAME"},     {kFlipBracket, "MAIN_TOP_ROW_NAME"},
+    {kFlipLeft, "MAIN_FLIP_NAME"},     {kFlipRight, "MAIN_FLIP_NAME"},
+    {kLeftArrow, "MAIN_TOP_ROW_NAME"}, {kRightArrow, "MAIN_TOP_ROW_NAME"}};
+
+std::optional<WalkDirection> WalkDirectionOf(int key) {
+    switch (key) {
+        case Qt::Key_Left:
+            return WalkDirection::Left;
+        case Qt::Key_Right:
+            return WalkDirection::Right;
+        case Qt::Key_Up:
+            return WalkDirection::Up;
+        case Qt::Key_Down:
+            return WalkDirection::Down;
+        default:
+            return std::nullopt;
+    }
+}
+
+// A key the keyboard may walk to: shown and taking clicks. A key the skin leaves out is a
+// one-pixel button in the corner (F2-F4 are enabled with their top row even then).
+bool Walkable(const QWidget& key) {
+    return !key.isHidden() && key.isEnabled() && key.width() > 1 && key.height() > 1;
+}
 
 std::optional<int> GKeySlotOf(int id) {
     for (int n = 1; n <= kGKeyButtonCount; ++n) {
@@ -107,6 +138,20 @@ class AssignmentsOnly final : public KeyButtonView {
     AssignmentView& view_;
 };
 
+// The descriptions alone, without the assigned looks.
+class DescriptionsOnly final : public KeyButtonView {
+  public:
+    explicit DescriptionsOnly(std::function<void(int, const std::string&)> describe)
+        : describe_(std::move(describe)) {}
+    void ShowAssignment(int controlId, const ButtonDescription& description) override {
+        describe_(controlId, description.text);
+    }
+    void SetPendingChanges(bool /*pending*/) override {}
+
+  private:
+    std::function<void(int, const std::string&)> describe_;
+};
+
 }  // namespace
 
 KeyboardPicture::KeyboardPicture(QWidget& window, SettingsStore& settings)
@@ -120,6 +165,8 @@ void KeyboardPicture::Place(const CIniFile& layout, const MainSurfaces& surfaces
     // indicator, the top row, F5 and the flips above the bracket, right bracket above Enter.
     for (const MainControl& control : kKeyboardDecorations)
         PlaceMainButton(*buttons_.Add(window_, control.id), layout, control, surfaces);
+    // The bracket is a picture that takes clicks but does nothing with them: no Tab stop.
+    Button(kFlipBracket)->setFocusPolicy(Qt::NoFocus);
     for (int id : {kLeftArrow, kRightArrow})
         buttons_.Add(window_, id)->setEnabled(false);  // pictures; placed with the variant
     const SurfaceSet keys = KeyLooks(surfaces);
@@ -129,6 +176,7 @@ void KeyboardPicture::Place(const CIniFile& layout, const MainSurfaces& surfaces
         // G6 to G8 never take clicks, and look so. G9 opens the macro editor as the macro
         // button does, so that a G9 that plays a macro shows it like any assigned key.
         button->SetDimmedWhenDisabled(true);
+        button->installEventFilter(this);  // walking with the arrow keys
         if (g >= 6 && g != kGKeyButtonCount) button->setEnabled(false);
     }
     for (const KeyButton& row : KeyButtonTable()) {
@@ -141,15 +189,78 @@ void KeyboardPicture::Place(const CIniFile& layout, const MainSurfaces& surfaces
     PlaceSkinButton(*fn, layout, "BUTTONINFO", "KEY_FN", keys);
     fn->installEventFilter(this);
     // D1-D6 have no place in the skin: they are never seen, only enabled with their variant.
-    for (int id = kD1; id <= kD6; ++id)
-        buttons_.Add(window_, id)->hide();
+    for (int id = kD1; id <= kD6; ++id) {
+        CPngButton* key = buttons_.Add(window_, id);
+        key->hide();
+        key->installEventFilter(this);
+    }
     ApplyTopRowVariant();
 }
 
+std::vector<QWidget*> KeyboardPicture::WalkedKeys() const {
+    std::vector<QWidget*> keys;
+    const auto add = [&](int id) {
+        if (CPngButton* key = Button(id)) keys.push_back(key);
+    };
+    for (int g = 1; g <= kGKeyButtonCount; ++g)
+        add(GKeyControlId(g));
+    for (const KeyButton& row : KeyButtonTable())
+        add(row.controlId);
+    add(kFnControlId);
+    for (int id = kD1; id <= kD6; ++id)
+        add(id);
+    return keys;
+}
+
+CPngButton* KeyboardPicture::TabStop() const {
+    return tabStop_;
+}
+
+void KeyboardPicture::MakeTabStop(CPngButton* stop) {
+    tabStop_ = stop;
+    for (QWidget* key : WalkedKeys())
+        key->setFocusPolicy(key == stop ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void KeyboardPicture::RefreshTabStop() {
+    if (tabStop_ != nullptr && Walkable(*tabStop_)) return MakeTabStop(tabStop_);
+    std::vector<QWidget*> keys = WalkedKeys();
+    std::erase_if(keys, [](QWidget* key) { return !Walkable(*key); });
+    const std::vector<QWidget*> ordered = InReadingOrder(std::move(keys));
+    MakeTabStop(ordered.empty() ? nullptr : static_cast<CPngButton*>(ordered.front()));
+}
+
+bool KeyboardPicture::Walk(CPngButton& from, int key) {
+    const std::optional<WalkDirection> direction = WalkDirectionOf(key);
+    if (!direction) return false;
+    std::vector<QWidget*> keys = WalkedKeys();
+    std::vector<QRect> places;
+    std::size_t here = keys.size();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        places.push_back(Walkable(*keys[i]) ? keys[i]->geometry() : QRect());
+        if (keys[i] == &from) here = i;
+    }
+    if (const std::optional<std::size_t> next = NextKey(places, here, *direction)) {
+        auto* to = static_cast<CPngButton*>(keys[*next]);
+        MakeTabStop(to);
+        to->setFocus(Qt::TabFocusReason);
+    }
+    return true;  // at the edge the focus stays where it is
+}
+
 bool KeyboardPicture::eventFilter(QObject* watched, QEvent* event) {
-    if (mode_ != Mode::Paint) return false;
     auto* button = qobject_cast<CPngButton*>(watched);
     if (button == nullptr) return false;
+    if (event->type() == QEvent::KeyPress) {
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if ((key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+            return Walk(*button, key.key());
+    }
+    // A key that got the focus otherwise (Tab) is the picture's Tab stop from now on.
+    if (event->type() == QEvent::FocusIn && button != tabStop_) MakeTabStop(button);
+    // Painting is for the key buttons and Fn; the G-keys still ask for their assignment.
+    const int id = buttons_.IdOf(button);
+    if (mode_ != Mode::Paint || (id != kFnControlId && !KeyButtonRowOf(id))) return false;
     switch (event->type()) {
         case QEvent::MouseButtonPress:
             if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
@@ -183,7 +294,19 @@ void KeyboardPicture::PaintUnder(QPoint global) {
     emit KeyPainted(id);
 }
 
-void KeyboardPicture::SetTexts(const Language& /*language*/, int /*languageIndex*/) {}
+void KeyboardPicture::SetTexts(const Language& language, int languageIndex) {
+    for (const auto& [id, key] : kDecorationNames) {
+        if (CPngButton* button = Button(id))
+            button->setAccessibleName(
+                QString::fromStdString(language.GetLangText(key, languageIndex)));
+    }
+    // Fn and D1-D6 are named as the keyboard's legends name them, in every language.
+    if (CPngButton* fn = Button(kFnControlId)) fn->setAccessibleName(QStringLiteral("Fn"));
+    for (int id = kD1; id <= kD6; ++id) {
+        if (CPngButton* key = Button(id))
+            key->setAccessibleName(QStringLiteral("D%1").arg(id - kD1 + 1));
+    }
+}
 
 bool KeyboardPicture::OfferCommand(int command) {
     const bool flip = command == kFlipLeft || command == kFlipRight;
@@ -228,10 +351,23 @@ void KeyboardPicture::RestoreLooks(int controlId) {
 }
 
 void KeyboardPicture::ShowAssignment(int controlId, const ButtonDescription& description) {
+    if (CPngButton* button = Button(controlId)) button->SetSelected(description.marked);
+    Describe(controlId, description.text);
+}
+
+void KeyboardPicture::Describe(int controlId, const std::string& description) {
     if (CPngButton* button = Button(controlId)) {
-        button->SetSelected(description.marked);
-        button->SetToolTipText(QString::fromStdString(description.text), true);
+        const QString text = QString::fromStdString(description);
+        button->SetToolTipText(text, true);
+        // Set as the name (not only read from the tooltip) so that a screen reader is told when
+        // the focused key's assignment changes.
+        button->setAccessibleName(text);
     }
+}
+
+void KeyboardPicture::RenameKeys(ConfigStore& store, const TextLookup& texts, int profile) {
+    DescriptionsOnly view([this](int id, const std::string& text) { Describe(id, text); });
+    DescribeAllButtons(store, texts, view, profile);
 }
 
 void KeyboardPicture::RedrawAssignments(ConfigStore& store, const TextLookup& texts, int profile) {
@@ -314,6 +450,7 @@ void KeyboardPicture::ApplyTopRowVariant() {
         bracket->SetSurfaces(MakeSurfaceSet(s.normal, s.normal, s.normal, s.normal, s.disabled));
     }
     PlaceArrows(alternative);
+    RefreshTabStop();
 }
 
 void KeyboardPicture::FlipTopRow() {

@@ -6,6 +6,9 @@
 // the picture is in paint mode, asks to paint the key. While the lighting view is on, the keys
 // show lighting colours (per-key colours, the preview) as outlines in place of their pictures.
 // Keys that take no clicks (G6-G9, F1-F4 while D1-D6 stand in their place) show darkened.
+// For the keyboard, the picture's keys are one stop of the Tab order (the key last walked to);
+// the arrow keys walk from key to key. Every button has an accessible name: a key's is its
+// description (the key and its assignment), the others' come from the language texts.
 #pragma once
 
 #include <QObject>
@@ -13,6 +16,7 @@
 #include <QWidget>
 #include <array>
 #include <span>
+#include <vector>
 
 #include "lighting/lighting_preview.h"
 #include "model/key_assignment.h"
@@ -42,7 +46,8 @@ class KeyboardPicture final : public QObject, public WindowPart, public Assignme
     // Also loads the arrow pictures ("Arrow.jpg" beside the layout file) and applies the
     // stored top-row variant.
     void Place(const CIniFile& layout, const MainSurfaces& surfaces) override;
-    // The tooltips are the assignments' descriptions, given with ShowAssignment.
+    // The tooltips and accessible names of the keys are the assignments' descriptions, given
+    // with ShowAssignment; the other buttons are named here.
     void SetTexts(const Language& language, int languageIndex) override;
     // Takes the clicks of its own buttons, of the flip buttons and, once it is known, of the
     // macro button; a disabled button's click is taken and dropped.
@@ -55,6 +60,9 @@ class KeyboardPicture final : public QObject, public WindowPart, public Assignme
     // Every G-key button and key button shows its record in `profile`'s layer: the assigned
     // look and the description as tooltip. Takes ConfigLock.
     void RedrawAssignments(ConfigStore& store, const TextLookup& texts, int profile);
+    // Only the tooltips and names of the keys, as RedrawAssignments gives them, so that they follow
+    // a change of language whatever the keys' looks show. Takes ConfigLock.
+    void RenameKeys(ConfigStore& store, const TextLookup& texts, int profile);
     // Each G-key button shows as assigned exactly when its record in `layer` is not the default.
     void RefreshGKeyLooks(std::span<const KeyAssignment, kLayerRecordCount> layer);
 
@@ -83,6 +91,11 @@ class KeyboardPicture final : public QObject, public WindowPart, public Assignme
 
     // The picture's button of `id`, or null.
     CPngButton* Button(int id) const { return buttons_.Find(id); }
+    // The keys walked with the arrow keys: the G-keys, the key buttons, Fn and D1-D6.
+    std::vector<QWidget*> WalkedKeys() const;
+    // The key that Tab stops at: the one last walked to while it takes clicks, else the first
+    // that does in reading order.
+    CPngButton* TabStop() const;
 
   signals:
     // A key or G-key button (or the macro button, as G9) asks for its assignment: the record
@@ -98,7 +111,16 @@ class KeyboardPicture final : public QObject, public WindowPart, public Assignme
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The tooltip and accessible name of a key: its description.
+    void Describe(int controlId, const std::string& description);
     void PaintUnder(QPoint global);
+    // An arrow key on a key button: the focus moves to the neighbouring key. False for any
+    // other key.
+    bool Walk(CPngButton& from, int key);
+    // Only `stop` of the walked keys takes the focus by Tab.
+    void MakeTabStop(CPngButton* stop);
+    // Keeps a Tab stop among the keys that take clicks (after the top row changed).
+    void RefreshTabStop();
     // The button of `id` among the picture's and the macro button.
     CPngButton* ClickedButton(int id) const;
     // The button of a key, a G-key or Fn, or null for any other id.
@@ -120,6 +142,7 @@ class KeyboardPicture final : public QObject, public WindowPart, public Assignme
     bool dragging_ = false;
     int lastDragged_ = 0;     // the key the drag painted last
     int paintedByPress_ = 0;  // its click, when it comes, paints nothing more
+    CPngButton* tabStop_ = nullptr;
 };
 
 }  // namespace tarnix

@@ -16,6 +16,17 @@ constexpr const char* kReportRateTips[] = {"LIGHT_REPORT_RATE_TIP1", "LIGHT_REPO
 constexpr const char* kFieldLetters[] = {"LIGHT_COLOR_R", "LIGHT_COLOR_G", "LIGHT_COLOR_B"};
 // Each slider with the label above it, which shows the slider's value at its end.
 constexpr std::pair<int, int> kSliderLabels[] = {{1178, 1172}, {1179, 1166}};
+// The labels that name a control beside them: assistive technologies read the label's text as
+// the control's name.
+constexpr std::pair<int, int> kNamingLabels[] = {{1171, 1167}, {1172, 1178}, {1166, 1179},
+                                                 {1154, 1155}, {1151, 1152}, {1159, 1160},
+                                                 {1161, 1162}, {1173, 1156}, {1176, 1175}};
+// The pictures that take clicks without a label of their own, by the text key of their names.
+constexpr std::pair<int, const char*> kPictureNames[] = {
+    {1149, "LIGHT_DIRECTION_FIRST_NAME"}, {1150, "LIGHT_DIRECTION_SECOND_NAME"},
+    {1194, "LIGHT_CHOICE_RED"},           {1195, "LIGHT_CHOICE_YELLOW"},
+    {1196, "LIGHT_CHOICE_GREEN"},         {1197, "LIGHT_CHOICE_BLUE"},
+    {1164, "LIGHT_TOOL_PAINT_NAME"},      {1165, "LIGHT_TOOL_BASE_NAME"}};
 // A letter stands in a box this wide, this far left of its field.
 constexpr int kLetterWidth = 16;
 constexpr int kLetterGap = 6;
@@ -74,6 +85,9 @@ void LightingPanel::Place(const CIniFile& layout, const MainSurfaces& surfaces) 
         widget->hide();
         controls_[control.id] = widget;
     }
+    for (const auto& [label, named] : kNamingLabels) {
+        if (auto* text = As<QLabel>(label)) text->setBuddy(Control(named));
+    }
     PlaceFieldLetters();
     PlaceSliderValues();
     PlaceNotes();
@@ -91,6 +105,7 @@ void LightingPanel::PlaceFieldLetters() {
         bold.setBold(true);
         letter->setFont(bold);
         letter->hide();
+        letter->setBuddy(Control(id));  // the field's name: R, G or B
         fieldLetters_[id] = letter;
     }
 }
@@ -132,6 +147,12 @@ void LightingPanel::SetTexts(const Language& language, int languageIndex) {
             label->setText(QString::fromStdString(
                 language.GetLangLightText(control.lightTextKey, languageIndex)));
         }
+        // The colour buttons that no mode shows have no label beside them to name them.
+        if (control.widget == LightingWidget::ColorButton && control.hiddenByModes) {
+            Control(control.id)
+                ->setAccessibleName(
+                    QString::fromStdString(language.GetLangLightText("Color", languageIndex)));
+        }
     }
     const auto text = [&](const char* key) {
         return QString::fromStdString(language.GetLangText(key, languageIndex));
@@ -144,6 +165,9 @@ void LightingPanel::SetTexts(const Language& language, int languageIndex) {
         if (QLabel* letter = FieldLetter(kColourFields[i])) letter->setText(text(kFieldLetters[i]));
     }
     if (helpLine_ != nullptr) helpLine_->setText(text("LIGHT_PANEL_HELP"));
+    for (const auto& [id, key] : kPictureNames) {
+        if (QWidget* picture = Control(id)) picture->setAccessibleName(text(key));
+    }
 }
 
 bool LightingPanel::OfferCommand(int command) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/skin/focus_mark.h"
+
 namespace tarnix {
 
 PictureSlider::PictureSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
@@ -48,6 +50,8 @@ void PictureSlider::paintEvent(QPaintEvent* event) {
     // A 2x picture on a screen at 150 % is scaled: smoothly, not by dropping pixels.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(rect(), pictures_[static_cast<std::size_t>(value())]);
+    // The style draws the focus of a plain slider; over a picture it is the skin's mark.
+    if (hasFocus()) DrawFocusMark(painter, rect());
 }
 
 void PictureSlider::mousePressEvent(QMouseEvent* event) {

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <optional>
 
 #include "editors/composite_dialog.h"
 #include "model/assignment_description.h"
@@ -26,6 +27,8 @@ constexpr std::uint16_t kEvdevPrintScreen = 99;
 constexpr std::uint16_t kEvdevLeftWindows = 125;
 constexpr std::uint16_t kEvdevMute = 113;
 constexpr std::uint16_t kEvdevEscape = 1;
+constexpr std::uint16_t kEvdevLeftShift = 42;
+constexpr std::uint16_t kEvdevEnter = 28;
 
 // A key event as the X server delivers it.
 void SendKey(QWidget& to, std::uint16_t evdev, bool press, bool autoRepeat = false) {
@@ -374,6 +377,36 @@ class AssignmentDialogTest : public QObject, protected testing::WindowFixture {
         QTest::keyClick(&dialog, Qt::Key_Escape, Qt::ShiftModifier);
         QTRY_VERIFY(!dialog.isVisible());
         QCOMPARE(RecordOf(*opened.program->window, 0, kIndexA), KeyAssignment{});
+    }
+
+    // Shift+Enter is OK by keyboard: the Shift pressed on its way is not taken as the key, so the
+    // key chosen before it is stored, or the key keeps the record it had when none was chosen.
+    void shiftEnterIsOkAndKeepsTheKeyChosenBeforeIt() {
+        const KeyAssignment disabled{AssignDisabled, 0, 0, 0, 0};
+        for (const auto& [had, typed, expected] :
+             {std::tuple{KeyAssignment{}, std::optional(kEvdevB),
+                         KeyAssignment{AssignKey, 0, 48, 0, 0}},
+              std::tuple{KeyAssignment{}, std::optional<std::uint16_t>(), KeyAssignment{}},
+              std::tuple{disabled, std::optional<std::uint16_t>(), disabled}}) {
+            Opened opened = OpenFor(kKeyA, kIndexA);
+            QVERIFY(opened.dialog);
+            Tarnix_DlgComposite& dialog = *opened.dialog;
+            {
+                ConfigStore& store = opened.program->window->Session().Store();
+                std::lock_guard lock(store.ConfigLock());
+                LayerOf(store.Config().Table(), 0)[kIndexA] = had;
+            }
+            QVERIFY(dialog.OnInitDialog());  // opened again on the record it now has
+            dialog.show();
+            if (typed) TypeKey(dialog, *typed);
+            SendKey(dialog, kEvdevLeftShift, true);
+            QCOMPARE(dialog.Keys().CapturedCode(), KeyCode{42});  // a Shift alone is a key
+            QKeyEvent shiftEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier,
+                                 kEvdevEnter + 8u, 0, 0);
+            QApplication::sendEvent(dialog.windowHandle(), &shiftEnter);
+            QTRY_VERIFY(!dialog.isVisible());
+            QCOMPARE(RecordOf(*opened.program->window, 0, kIndexA), expected);
+        }
     }
 
     // The heading says which key OK changes; the play count's label shows only beside its box.

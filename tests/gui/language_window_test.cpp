@@ -76,7 +76,8 @@ void AddViewTexts(const QAbstractItemView& view, QStringList& texts) {
 }
 
 // Every text `window` shows: its title, and of each of its visible widgets the label, button
-// name, tooltip, list entries and headings, field text and menu items.
+// name, tooltip, accessible name and description, list entries and headings, field text and
+// menu items.
 QStringList VisibleTexts(QWidget& window) {
     QStringList texts{window.windowTitle()};
     QList<QWidget*> widgets = window.findChildren<QWidget*>();
@@ -84,6 +85,8 @@ QStringList VisibleTexts(QWidget& window) {
     for (QWidget* widget : widgets) {
         if (!widget->isVisible()) continue;
         texts << widget->toolTip();
+        // What a screen reader reads is seen too, in its way.
+        texts << widget->accessibleName() << widget->accessibleDescription();
         for (const QAction* action : widget->actions())
             texts << action->text() << action->toolTip();
         if (const auto* label = qobject_cast<QLabel*>(widget)) texts << label->text();

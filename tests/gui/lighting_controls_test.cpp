@@ -1,4 +1,5 @@
 // The lighting view's own controls: the picture slider, the skin picture and the colour button.
+#include <QAccessible>
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -6,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "ui/skin/focus_mark.h"
 #include "widgets/colour_button.h"
 #include "widgets/picture_slider.h"
 #include "widgets/skin_picture.h"
@@ -135,6 +137,42 @@ class LightingControlsTest : public QObject {
         QCOMPARE(clicked.count(), 0);
         QTest::mouseClick(&picture, Qt::LeftButton, {}, {39, 19});
         QCOMPARE(clicked.count(), 1);
+    }
+
+    // A picture that takes clicks is a button for the keyboard and for screen readers; the
+    // focused picture and picture slider wear the focus mark. Any other picture is a graphic.
+    void aPictureThatTakesClicksIsReachedByKeyboard() {
+        QWidget window;
+        window.resize(200, 100);
+        SkinPicture plain(&window);
+        SkinPicture control(&window);
+        PictureSlider slider(&window);
+        plain.setGeometry(0, 0, 40, 20);
+        control.setGeometry(50, 0, 40, 20);
+        slider.setGeometry(100, 0, 60, 20);
+        for (SkinPicture* picture : {&plain, &control})
+            picture->SetPicture(OneColour(Qt::darkGray, {40, 20}));
+        slider.SetPictures(PositionPictures());
+        control.setFocusPolicy(Qt::TabFocus);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&plain)->role(), QAccessible::Graphic);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&control)->role(), QAccessible::Button);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        for (QWidget* focused : std::initializer_list<QWidget*>{&control, &slider}) {
+            focused->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(focused->hasFocus());
+            QCOMPARE(focused->grab().toImage().pixelColor(0, 0), FocusMarkColour());
+        }
+        QVERIFY(plain.grab().toImage().pixelColor(0, 0) != FocusMarkColour());
+        control.setFocus(Qt::TabFocusReason);
+        QSignalSpy clicks(&control, &SkinPicture::Clicked);
+        QTest::keyClick(&control, Qt::Key_Space);
+        QTest::keyClick(&control, Qt::Key_Return);
+        QTest::keyClick(&control, Qt::Key_A);
+        QCOMPARE(clicks.count(), 2);
+        QAccessible::queryAccessibleInterface(&control)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        QCOMPARE(clicks.count(), 3);
     }
 
     void theColourButtonsChoiceShowsAndReportsWhatWasPicked() {

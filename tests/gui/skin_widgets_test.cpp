@@ -1,4 +1,5 @@
 // The skin building blocks against small pictures made on the spot.
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QEnterEvent>
@@ -209,6 +210,74 @@ class SkinWidgetsTest : public QObject {
                         {&surface, &surface, &surface, &surface, &surface});
         QCOMPARE(button.geometry(), QRect(1, 1, 1, 1));
         QVERIFY(!button.isEnabled());
+    }
+
+    // What a screen reader reads: the given name first, else the words on the button, else what
+    // its tooltip says it does.
+    void aButtonIsNamedByItsNameItsTextOrItsTooltip() {
+        struct Case {
+            const char* name;
+            const char* text;
+            const char* tip;
+            const char* read;
+        };
+        for (const Case& c : {Case{"", "", "Help", "Help"}, Case{"", "&Apply", "Write", "Apply"},
+                              Case{"Caps Lock light", "", "", "Caps Lock light"},
+                              Case{"A — remapped", "", "A", "A — remapped"}}) {
+            QWidget window;
+            CPngButton button(&window);
+            button.setAccessibleName(QString::fromUtf8(c.name));
+            button.setText(QString::fromUtf8(c.text));
+            button.SetToolTipText(QString::fromUtf8(c.tip), true);
+            QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&button);
+            QVERIFY(read != nullptr);
+            QCOMPARE(read->role(), QAccessible::Button);
+            QCOMPARE(read->text(QAccessible::Name), QString::fromUtf8(c.read));
+            QCOMPARE(read->text(QAccessible::Description), QString::fromUtf8(c.tip));
+            // Its press action clicks it, as a mouse would.
+            QSignalSpy clicks(&button, &QAbstractButton::clicked);
+            QAccessibleActionInterface* actions = read->actionInterface();
+            QVERIFY(actions != nullptr);
+            actions->doAction(QAccessibleActionInterface::pressAction());
+            QCOMPARE(clicks.count(), 1);
+        }
+    }
+
+    // Tab reaches a button and a click does not; the focused button wears a ring in the accent
+    // colour on its outer two pixels, and Space or Enter clicks it.
+    void aFocusedButtonShowsItsMarkAndTakesSpaceAndEnter() {
+        QPixmap dark(300, 200);
+        dark.fill(QColor(20, 20, 30));
+        QWidget window;
+        window.resize(200, 100);
+        CPngButton first(&window);
+        CPngButton button(&window);
+        for (CPngButton* each : {&first, &button})
+            each->SetSurfaces({&dark, &dark, &dark, &dark, &dark}, QPoint(1, 1));
+        first.setGeometry(0, 0, 40, 30);
+        button.setGeometry(50, 0, 40, 30);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QImage plain = button.grab().toImage();
+        QVERIFY(plain.pixelColor(0, 0) != CPngButton::FocusMarkColour());
+
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QVERIFY2(!button.hasFocus(), "a click leaves the focus where it was");
+        first.setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(first.hasFocus());
+        QTest::keyClick(&first, Qt::Key_Tab);
+        QTRY_VERIFY(button.hasFocus());
+        const QImage marked = button.grab().toImage();
+        for (const QPoint corner : {QPoint(0, 0), QPoint(1, 1), QPoint(39, 29), QPoint(20, 0)})
+            QCOMPARE(marked.pixelColor(corner), CPngButton::FocusMarkColour());
+        QCOMPARE(marked.pixelColor(20, 15), plain.pixelColor(20, 15));  // the face stays
+
+        QSignalSpy clicks(&button, &QAbstractButton::clicked);
+        QTest::keyClick(&button, Qt::Key_Space);
+        QTest::keyClick(&button, Qt::Key_Return);
+        QTest::keyClick(&button, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(&button, Qt::Key_Return, Qt::ShiftModifier);  // a chord, not a click
+        QCOMPARE(clicks.count(), 3);
     }
 
     void theDrawStateFollowsItsPriorities() {

@@ -20,7 +20,9 @@
 #include "model/key_button_table.h"
 #include "platform/settings_store.h"
 #include "ui/skin/main_controls.h"
+#include "ui/skin/reading_order.h"
 #include "unit/fake_texts.h"
+#include "widgets/key_walk.h"
 #include "widgets/keyboard_picture.h"
 #include "widgets/lighting_panel.h"
 #include "widgets/main_button_placement.h"
@@ -326,6 +328,103 @@ class WindowPartsTest : public QObject {
         QVERIFY(!picture.Button(kKeyA)->Selected());
         QCOMPARE(picture.Button(kKeyA)->ToolTipText(), QStringLiteral("A"));
         view.ShowAssignment(control::kApply, {"not a key", true});  // not the picture's: ignored
+    }
+
+    // A key's name is its description, and it changes with it.
+    void aKeysNameIsItsDescription() {
+        QWidget window;
+        KeyboardPicture picture(window, *settings_);
+        picture.Place(Layout(), surfaces_);
+        AssignmentView& view = picture;
+        view.ShowAssignment(kKeyA, {"A — remapped (key: B)", true});
+        QCOMPARE(picture.Button(kKeyA)->accessibleName(), QStringLiteral("A — remapped (key: B)"));
+        view.ShowAssignment(kKeyA, {"A", false});
+        QCOMPARE(picture.Button(kKeyA)->accessibleName(), QStringLiteral("A"));
+    }
+
+    // Left and right stay in a row; up and down go to the nearest row, to its key nearest by
+    // centre. Rows are staggered as on a keyboard; keys not shown are passed over.
+    void theArrowsWalkToTheNeighbouringKey() {
+        const std::vector<QRect> keys = {
+            {0, 0, 20, 20},  // 0 Esc
+            {0, 30, 20, 20},
+            {25, 30, 20, 20},
+            {50, 30, 20, 20},  // 1 2 3
+            {0, 55, 30, 20},
+            {35, 55, 20, 20},    // Tab Q
+            QRect(),             // 6 not shown
+            {80, 30, 20, 20},    // 7 beyond the hidden one
+            {200, 200, 20, 30},  // 8
+            {230, 212, 20, 40},  // 9: taller, below 8, and its height reaches back over 8
+        };
+        using D = WalkDirection;
+        constexpr std::size_t kNone = 99;
+        const std::tuple<std::size_t, D, std::size_t> cases[] = {
+            {1, D::Right, 2},  {3, D::Right, 7},     {7, D::Right, kNone}, {1, D::Left, kNone},
+            {5, D::Up, 2},     {3, D::Down, 5},      {0, D::Down, 1},      {4, D::Up, 1},
+            {0, D::Up, kNone}, {6, D::Right, kNone}, {5, D::Down, 8},      {8, D::Down, 9}};
+        for (const auto& [from, direction, expected] : cases) {
+            const std::optional<std::size_t> next = NextKey(keys, from, direction);
+            QVERIFY2(next.value_or(kNone) == expected,
+                     qPrintable(QStringLiteral("from %1 direction %2: %3")
+                                    .arg(from)
+                                    .arg(static_cast<int>(direction))
+                                    .arg(next.value_or(kNone))));
+        }
+    }
+
+    // The picture's keys are one Tab stop, the key last walked to; the arrows move the focus
+    // over the keys that take clicks.
+    void theKeysAreOneTabStopWalkedWithTheArrows() {
+        QWidget window;
+        window.resize(400, 300);
+        KeyboardPicture picture(window, *settings_);
+        picture.Place(Layout(), surfaces_);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto stops = [&] {
+            int count = 0;
+            for (QWidget* key : picture.WalkedKeys())
+                count += (key->focusPolicy() & Qt::TabFocus) != 0 ? 1 : 0;
+            return count;
+        };
+        QCOMPARE(stops(), 1);
+        QCOMPARE(picture.TabStop(), picture.Button(GKeyControlId(1)));  // first in reading order
+        picture.Button(kKeyA)->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(picture.Button(kKeyA)->hasFocus());
+        // A, Fn, right Ctrl and F1 make a row; G9 lies in the nearest row above it, then G1
+        // (G6 takes no clicks).
+        const std::pair<Qt::Key, int> walk[] = {
+            {Qt::Key_Right, kFnControlId},  {Qt::Key_Right, kRightCtrl}, {Qt::Key_Right, kF1},
+            {Qt::Key_Right, kF1},           {Qt::Key_Left, kRightCtrl},  {Qt::Key_Up, 1143},
+            {Qt::Key_Up, GKeyControlId(1)}, {Qt::Key_Down, 1143}};
+        for (const auto& [key, expected] : walk) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QCOMPARE(QApplication::focusWidget(), picture.Button(expected));
+            QCOMPARE(picture.TabStop(), picture.Button(expected));
+            QCOMPARE(stops(), 1);
+        }
+    }
+
+    // Rows from top to bottom, each from left to right; a widget joins the row of the first
+    // widget whose height holds its centre.
+    void theTabOrderIsTheReadingOrder() {
+        QWidget window;
+        const std::pair<const char*, QRect> places[] = {{"right", {100, 0, 20, 20}},
+                                                        {"lower-right", {50, 38, 20, 20}},
+                                                        {"left", {0, 5, 20, 20}},
+                                                        {"lower-left", {0, 40, 20, 20}}};
+        std::vector<QWidget*> widgets;
+        for (const auto& [name, place] : places) {
+            auto* widget = new QWidget(&window);
+            widget->setObjectName(QString::fromLatin1(name));
+            widget->setGeometry(place);
+            widgets.push_back(widget);
+        }
+        QStringList order;
+        for (QWidget* widget : InReadingOrder(widgets))
+            order << widget->objectName();
+        QCOMPARE(order, (QStringList{"left", "right", "lower-left", "lower-right"}));
     }
 
     void theGKeyLooksFollowTheirRecords() {

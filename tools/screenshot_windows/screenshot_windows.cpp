@@ -2,12 +2,14 @@
 // appears on the screen (shape included) into a folder: the main window with the keyboard
 // loaded (and with the other top row), the key assignment dialog on each of its pages, the macro
 // editor with a recorded macro and with a step's key list open, the macro editor of the Macros
-// button, the main window with those keys assigned, the lighting view in modes 1 (with the hint a
+// button, the main window with those keys assigned (and the focus marks on a key and a button,
+// in English and German), the lighting view in modes 1 (with the hint a
 // click on a key brings), 17 and 20 with frames of the preview, the profile manager (also with its
 // list focused), the About box, the firmware update dialog, and the questions and messages that
 // the user meets. With --main-window, only the main window with the keyboard loaded and its
 // lighting view: tools/screenshots takes those at a scale of 2 too. Run by tools/screenshots
 // under a virtual X server.
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
@@ -64,6 +66,47 @@ bool SaveToolTip(QWidget& window, QWidget& button, const QString& folder, const 
     std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(folder + "/" + name));
     window.hide();
     return saved;
+}
+
+// The shown window with the keyboard focus on `focused`, which draws its focus mark.
+bool SaveFocused(QWidget& window, QWidget& focused, const QString& folder, const QString& name) {
+    focused.setFocus(Qt::TabFocusReason);
+    QTest::qWait(300);
+    if (!focused.hasFocus())
+        std::fprintf(stderr, "screenshot-windows: no focus for %s\n", qPrintable(name));
+    if (QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&focused))
+        std::printf("focus on \"%s\"\n", qPrintable(read->text(QAccessible::Name)));
+    const QPixmap shot = window.screen()->grabWindow(
+        0, window.frameGeometry().x(), window.frameGeometry().y(), window.width(), window.height());
+    const bool saved = shot.save(folder + "/" + name);
+    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(folder + "/" + name));
+    return saved;
+}
+
+// The focus marks on a key of the keyboard picture and on a button, in English and in German.
+// The window stays shown throughout: without a window manager it is made active only once.
+bool SaveFocusMarks(CTarnixDlg& window, Language& language, const QString& out) {
+    constexpr int kKeyA = 1058;
+    QCursor::setPos(0, 0);  // no hover look and no tooltip beside the marks
+    window.show();
+    window.raise();
+    static_cast<void>(QTest::qWaitForWindowExposed(&window, 2000));
+    window.activateWindow();
+    static_cast<void>(QTest::qWaitForWindowActive(&window, 2000));
+    const std::uint32_t shown = language.GetLanguageId();
+    bool ok = true;
+    for (const auto& [index, suffix] : {std::pair{0, "en"}, {1, "de"}}) {
+        language.SetLanguageId(kLanguageTable[static_cast<std::size_t>(index)].id);
+        window.HandleMessage(kMsgLangChange, kTagLang, index);
+        const QString tail = QStringLiteral("-%1.png").arg(QLatin1String(suffix));
+        ok = SaveFocused(window, *window.Keyboard().Button(kKeyA), out, "focus-key" + tail) && ok;
+        ok = SaveFocused(window, *window.Button(control::kProfile2), out, "focus-button" + tail) &&
+             ok;
+    }
+    language.SetLanguageId(shown);
+    window.HandleMessage(kMsgLangChange, kTagLang, language.GetLanguageIndex());
+    window.hide();
+    return ok;
 }
 
 // A key event as the X server delivers it: the native scan code is the Linux key code + 8.
@@ -298,6 +341,7 @@ int main(int argc, char** argv) {
     ok = SaveAssignmentDialog(window, out) && ok;
     window.move(40, 40);
     ok = Save(window, out, "main-window-assigned.png") && ok;
+    ok = SaveFocusMarks(window, language, out) && ok;
     window.show();
     ok = SaveLightingView(window, out) && ok;
     window.show();

@@ -2,12 +2,15 @@
 
 #include <QEnterEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "ui/skin/focus_mark.h"
+#include "ui/skin/png_button_accessible.h"
 #include "ui/skin/skin_image.h"
 
 namespace tarnix {
@@ -41,8 +44,10 @@ std::array<QColor, 5> CPngButton::StandardPalette() {
 }
 
 CPngButton::CPngButton(QWidget* parent) : QAbstractButton(parent) {
+    InstallPngButtonAccessibility();
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; a click does not move the focus, so the mark shows only for the keyboard.
+    setFocusPolicy(Qt::TabFocus);
     toolTipTimer_.setSingleShot(true);
     toolTipTimer_.setInterval(kToolTipDelayMs);
     connect(&toolTipTimer_, &QTimer::timeout, this, &CPngButton::ShowToolTip);
@@ -121,6 +126,7 @@ void CPngButton::SetEscapement(int tenthsOfDegree, bool rotated) {
 void CPngButton::SetToolTipText(const QString& text, bool activate) {
     toolTip_ = text;
     toolTipActive_ = activate;
+    setAccessibleDescription(text);
 }
 
 void CPngButton::SetDimmedWhenDisabled(bool dimmed) {
@@ -156,6 +162,7 @@ void CPngButton::paintEvent(QPaintEvent*) {
     if (style_.drawText) DrawText(painter, style_.colors[static_cast<int>(state)]);
     if (dimmedWhenDisabled_ && state == ButtonState::Disabled)
         painter.fillRect(rect(), kDisabledShade);
+    if (hasFocus()) DrawFocusMark(painter, rect());
     painter.end();
     if (afterDraw_) afterDraw_(*this, surface == surfaces_[0] && !outline_);
 }
@@ -178,6 +185,10 @@ void CPngButton::DrawOutline(QPainter& painter) const {
     painter.fillRect(QRect(0, h - kPen, w, kPen), outlineColor_);
     painter.fillRect(QRect(0, kPen, kPen, sideHeight), outlineColor_);
     painter.fillRect(QRect(w - kPen, kPen, kPen, sideHeight), outlineColor_);
+}
+
+QColor CPngButton::FocusMarkColour() {
+    return tarnix::FocusMarkColour();
 }
 
 void CPngButton::DrawText(QPainter& painter, QColor color) {
@@ -242,6 +253,18 @@ bool CPngButton::event(QEvent* event) {
     // Tooltips come from our own 300 ms timer, not from Qt's default delay.
     if (event->type() == QEvent::ToolTip) return true;
     return QAbstractButton::event(event);
+}
+
+void CPngButton::keyPressEvent(QKeyEvent* event) {
+    // Space clicks as every button does (on its release); Enter clicks at once.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter && plain && !event->isAutoRepeat()) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void CPngButton::ShowToolTip() {

@@ -1,7 +1,9 @@
 // The skin button: draws itself by copying its own rectangle out of one of the window's state
 // surfaces, chosen by its state (disabled, toggle, pressed, hovered, selected, normal), and may
 // draw its text over the picture, a colour (an outline over a translucent fill) instead of the
-// picture, and a tooltip on hover.
+// picture, and a tooltip on hover. It is reached with Tab (a click does not take the focus), shows
+// a focus mark while it has the keyboard focus, and Space or Enter clicks it; its tooltip is also
+// what assistive technologies read as its description.
 #pragma once
 
 #include <QAbstractButton>
@@ -53,6 +55,7 @@ class CPngButton : public QAbstractButton {
     void SetTextStyle(const TextStyle& style);
     void SetTextInsets(QMargins insets);
     void SetEscapement(int tenthsOfDegree, bool rotated);
+    // The tooltip is also the accessible description.
     void SetToolTipText(const QString& text, bool activate);
     const QString& ToolTipText() const { return toolTip_; }
     // A button whose disabled look would otherwise be its normal picture (keys of the keyboard
@@ -65,12 +68,16 @@ class CPngButton : public QAbstractButton {
     ButtonState DrawState() const;
     bool MouseOver() const { return mouseOver_; }
 
+    // The colour of the focus mark: the skin's accent, which stands out on its dark pictures.
+    static QColor FocusMarkColour();
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void DrawOutline(QPainter& painter) const;

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 
+#include "ui/skin/reading_order.h"
 #include "ui/skin/skin_placement.h"
 
 namespace tarnix {
@@ -62,6 +63,7 @@ bool CSkinnedDialog::OnInitDialog() {
         }
         PlaceHeading();
         PlaceControls();
+        SetReadingTabOrder(*this);
         initialised_ = true;
     }
     SetTexts(texts_.GetLanguageIndex());
