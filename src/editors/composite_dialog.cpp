@@ -354,6 +354,9 @@ void Tarnix_DlgComposite::HandleCommand(int command) {
 }
 
 void Tarnix_DlgComposite::Confirm() {
+    // The Shift of the chord was recorded on its way down: it is no step of the macro.
+    if (macroPage_->Recording() && !macroPage_->TakeBackLastPressOf(kLeftShift))
+        macroPage_->TakeBackLastPressOf(kRightShift);
     // The Shift of the chord was taken as a key on its way down: the key chosen before stays.
     if (beforeShift_) {
         keyPage_->ShowCaptured(beforeShift_->captured);

@@ -565,6 +565,13 @@ bool MacroPage::Record(const Keystroke& keystroke) {
     return swallowed;
 }
 
+bool MacroPage::TakeBackLastPressOf(KeyCode code) {
+    if (!recorder_ || !recorder_->TakeBackLastPressOf(code)) return false;
+    ShowSteps();
+    Changed();
+    return true;
+}
+
 void MacroPage::ShowMenu(const QPoint& at) {
     QMenu menu(steps_);
     menu.addAction(QString::fromStdString(services_.texts.Text("MACRO_IMPORT")), this,

@@ -95,6 +95,8 @@ class MacroPage : public QObject {
     void StopRecording();
     // A keystroke while recording; true when it is swallowed.
     bool Record(const Keystroke& keystroke);
+    // Takes back the recording's last step when it is a press of `code`; true when it did.
+    bool TakeBackLastPressOf(KeyCode code);
 
     MacroWorkingList& List() { return list_; }
     QComboBox& ListBox() { return *listBox_; }

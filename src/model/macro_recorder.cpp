@@ -43,42 +43,49 @@ bool MacroRecorder::OnKeystroke(KeyCode code, bool released, bool autoRepeat,
         if (IsWindowsKey(code)) lastWindowsKey_ = code;
     }
     if (IsWindowsKey(code)) {
-        lastRelease_.reset();
+        lastStep_.reset();
         if (!windowsRepeat && !autoRepeat) Record(code, released ? kRelease : kPress, tick);
         return true;
     }
     if (code == kNoKey || IsMediaKey(code)) return false;
     if (EndsARepeatPair(code, released, tick)) {
-        TakeBackLastRelease();
+        TakeBackLastStep();
         return true;
     }
-    lastRelease_.reset();
+    lastStep_.reset();
     if (autoRepeat) return true;
     const std::optional<int> selectedBefore = steps_.Selection();
     const std::chrono::milliseconds lastTickBefore = lastTick_;
     const std::optional<int> row = Record(code, released ? kRelease : kPress, tick);
-    if (released && row && !IsReleaseOnlyKey(code))
-        lastRelease_ = RecordedRelease{code, tick, *row, selectedBefore, lastTickBefore};
+    if (row && !IsReleaseOnlyKey(code))
+        lastStep_ = RecordedStep{code, released, tick, *row, selectedBefore, lastTickBefore};
     return true;
 }
 
 bool MacroRecorder::EndsARepeatPair(KeyCode code, bool released,
                                     std::chrono::milliseconds tick) const {
-    return !released && lastRelease_ && lastRelease_->code == code && lastRelease_->tick == tick &&
-           steps_.Selection() == lastRelease_->row;
+    return !released && lastStep_ && lastStep_->released && lastStep_->code == code &&
+           lastStep_->tick == tick && steps_.Selection() == lastStep_->row;
 }
 
-void MacroRecorder::TakeBackLastRelease() {
-    const RecordedRelease release = *lastRelease_;
-    lastRelease_.reset();
-    // The row before took the release's pause when it was inserted and handed its own on to the
-    // release: give it back.
-    if (release.row > 0)
-        steps_.SetDelay(release.row - 1,
-                        steps_.Rows()[static_cast<std::size_t>(release.row)].delay);
+bool MacroRecorder::TakeBackLastPressOf(KeyCode code) {
+    if (!lastStep_ || lastStep_->released || lastStep_->code != code ||
+        steps_.Selection() != lastStep_->row)
+        return false;
+    TakeBackLastStep();
+    return true;
+}
+
+void MacroRecorder::TakeBackLastStep() {
+    const RecordedStep step = *lastStep_;
+    lastStep_.reset();
+    // The row before took the step's pause when it was inserted and handed its own on to the
+    // step: give it back.
+    if (step.row > 0)
+        steps_.SetDelay(step.row - 1, steps_.Rows()[static_cast<std::size_t>(step.row)].delay);
     steps_.DeleteSelected();
-    steps_.Select(release.selectedBefore);
-    lastTick_ = release.lastTickBefore;
+    steps_.Select(step.selectedBefore);
+    lastTick_ = step.lastTickBefore;
 }
 
 std::optional<int> MacroRecorder::Record(KeyCode code, std::uint16_t direction,

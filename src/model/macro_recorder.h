@@ -48,10 +48,15 @@ class MacroRecorder {
     [[nodiscard]] bool OnKeystroke(KeyCode code, bool released, bool autoRepeat,
                                    std::chrono::milliseconds tick);
 
+    // Takes back the step recorded last when it is a press of `code` (the Shift that began the
+    // dialog's Shift+Enter chord, say); true when it did.
+    bool TakeBackLastPressOf(KeyCode code);
+
   private:
-    // The release recorded last, while it may still turn out to be half of a repeat.
-    struct RecordedRelease {
+    // The step recorded last, while it may still be taken back.
+    struct RecordedStep {
         KeyCode code = kNoKey;
+        bool released = false;
         std::chrono::milliseconds tick{};
         int row = 0;
         std::optional<int> selectedBefore;
@@ -59,7 +64,7 @@ class MacroRecorder {
     };
 
     bool EndsARepeatPair(KeyCode code, bool released, std::chrono::milliseconds tick) const;
-    void TakeBackLastRelease();
+    void TakeBackLastStep();
     std::optional<int> Record(KeyCode code, std::uint16_t direction,
                               std::chrono::milliseconds tick);
     std::uint32_t DelayOf(std::chrono::milliseconds pause) const;
@@ -68,7 +73,7 @@ class MacroRecorder {
     RecordDelayMode mode_;
     std::chrono::milliseconds lastTick_;
     KeyCode lastWindowsKey_ = kNoKey;  // the Windows key last pressed, until any key is released
-    std::optional<RecordedRelease> lastRelease_;
+    std::optional<RecordedStep> lastStep_;
 };
 
 }  // namespace tarnix

@@ -409,6 +409,27 @@ class AssignmentDialogTest : public QObject, protected testing::WindowFixture {
         }
     }
 
+    // While a macro records, the chord's Shift is recorded on its way down; OK takes it back.
+    void shiftEnterWhileRecordingLeavesTheChordsShiftOutOfTheMacro() {
+        Opened opened = OpenFor(kG1, 256);
+        QVERIFY(opened.dialog);
+        Tarnix_DlgComposite& dialog = *opened.dialog;
+        dialog.HandleCommand(Tarnix_DlgComposite::kMacroTab);
+        dialog.HandleCommand(MacroPage::kAdd);
+        dialog.HandleCommand(MacroPage::kRecord);
+        TypeKey(dialog, kEvdevA);
+        SendKey(dialog, kEvdevLeftShift, true);
+        QCOMPARE(dialog.Macros().List().Steps().Count(), 3);
+        QKeyEvent shiftEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier, kEvdevEnter + 8u,
+                             0, 0);
+        QApplication::sendEvent(dialog.windowHandle(), &shiftEnter);
+        QTRY_VERIFY(!dialog.isVisible());
+        ConfigStore& store = opened.program->window->Session().Store();
+        std::lock_guard lock(store.ConfigLock());
+        QCOMPARE(store.Config().macros.size(), std::size_t{1});
+        QCOMPARE(store.Config().macros[0].actionCount, std::uint16_t{2});
+    }
+
     // The heading says which key OK changes; the play count's label shows only beside its box.
     void theHeadingNamesTheKeyAndThePlayCountLabelGoesWithItsBox() {
         for (const auto& [controlId, index, macroOnly, heading] :
