@@ -8,6 +8,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "ui/skin/device_bands.h"
+
 namespace tarnix {
 
 namespace {
@@ -171,7 +173,8 @@ void CPngButton::DrawOutline(QPainter& painter) const {
     constexpr int kFillAlpha = 90;
     QColor fill = outlineColor_;
     fill.setAlpha(kFillAlpha);
-    painter.fillRect(QRect(kPen, kPen, std::max(0, w - 2 * kPen), sideHeight), fill);
+    DrawInDeviceBands(QRect(kPen, kPen, std::max(0, w - 2 * kPen), sideHeight), devicePixelRatioF(),
+                      [&](const QRect& band) { painter.fillRect(band, fill); });
     painter.fillRect(QRect(0, 0, w, kPen), outlineColor_);
     painter.fillRect(QRect(0, h - kPen, w, kPen), outlineColor_);
     painter.fillRect(QRect(0, kPen, kPen, sideHeight), outlineColor_);
