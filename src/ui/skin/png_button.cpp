@@ -94,12 +94,16 @@ void CPngButton::SetSelected(bool selected) {
 }
 
 void CPngButton::SetOutline(bool outline, QColor color) {
+    if (ChangeOutline(outline, color)) update();
+}
+
+bool CPngButton::ChangeOutline(bool outline, QColor color) {
     // The lighting preview sets every key's outline 20 times a second: only a button whose
     // picture changes is repainted. An outline that is off draws no colour.
     const bool changed = outline != outline_ || (outline && color != outlineColor_);
     outline_ = outline;
     outlineColor_ = color;
-    if (changed) update();
+    return changed;
 }
 
 void CPngButton::SetTextStyle(const TextStyle& style) {
