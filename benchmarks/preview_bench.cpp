@@ -5,15 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QImage>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 #include "lighting/lighting_preview.h"
 #include "platform/settings_store.h"
+#include "ui/skin/base_dialog.h"
 #include "widgets/keyboard_picture.h"
 
 namespace tarnix {
@@ -55,17 +53,12 @@ class PaintCounter final : public QObject {
     }
 };
 
-// A window that draws its background picture as the skinned windows do.
-class Background final : public QWidget {
+// The skinned window itself, which draws its background picture beneath the keys.
+class Background final : public CBaseDialog {
   public:
-    QImage background;
-
-  protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPainter painter(this);
-        for (const QRect& part : event->region())
-            painter.drawImage(part.topLeft(), background, part);
-    }
+    Background(const std::string& layoutPath, const std::string& skinFolder)
+        : CBaseDialog(102, nullptr, layoutPath, skinFolder) {}
+    using CBaseDialog::InitSkin;
 };
 
 // The main window's background and the keyboard picture placed on it from the program's skin,
@@ -74,17 +67,16 @@ class SkinnedKeyboard {
   public:
     SkinnedKeyboard()
         : settings_(home_.filePath(QStringLiteral("settings.ini")).toStdString()),
+          window_(kSkins + std::string("Main.ini"), kSkins),
           picture_(window_, settings_) {}
 
     // False when the skin cannot be read or the window does not show.
     bool Show() {
-        const QString skins = QStringLiteral(TARNIX_SKINS_DIR "/");
-        const CIniFile layout((skins + QStringLiteral("Main.ini")).toStdString());
-        window_.background =
-            QImage(skins + QString::fromStdString(layout.ReadString("SCREEN", "Main", "")));
-        if (window_.background.isNull()) return false;
-        window_.setFixedSize(window_.background.size());
-        surfaces_ = MainSurfaces::Load(TARNIX_SKINS_DIR "/", window_.size());
+        const CIniFile layout(kSkins + std::string("Main.ini"));
+        // A picture that cannot be read makes the skin fail here instead of ending the process.
+        CBaseDialog::SetSkinFailureHandler([](const std::string&) {});
+        if (!window_.InitSkin()) return false;
+        surfaces_ = MainSurfaces::Load(kSkins, window_.size());
         picture_.Place(layout, surfaces_);
         for (QObject* child : window_.children())
             child->installEventFilter(&counter_);
@@ -103,6 +95,7 @@ class SkinnedKeyboard {
     }
 
   private:
+    static constexpr const char* kSkins = TARNIX_SKINS_DIR "/";
     QTemporaryDir home_;
     SettingsStore settings_;
     // The buttons draw from the surfaces and report to the counter: both outlive the window.

@@ -34,9 +34,6 @@ namespace tarnix {
 namespace {
 
 constexpr int kFirmwarePauseMs = 10;
-constexpr unsigned kTimerPreview = 1052;
-constexpr unsigned kPreviewStartMs = 100;
-constexpr unsigned kPreviewPeriodMs = 50;
 // The program's web address when the skin names none.
 // The logo's link; "help" (the skin's default) stands for the program's own help pages.
 constexpr const char* kHelpLink = "help";
@@ -116,7 +113,6 @@ bool CTarnixDlg::OnInitDialog() {
     sink_.PostMessage(kMsgInit, kTagInit, 0);
     HandleMessage(kMsgLangChange, kTagLang, services_.language.GetLanguageIndex());
     RebuildProfileMenu();
-    StartTimer(kTimerPreview, kPreviewStartMs);
     // A clock that is set runs an Apply, as when the system announces a time change.
     if (services_.applyOnClockSet) clock_ = new ClockSetWatch([this] { Apply(); }, this);
     ReportSetAsideFiles();
@@ -371,15 +367,6 @@ void CTarnixDlg::OnTimer(unsigned timerId) {
     }
     if (timerId == kTimerKeyboardReset) KeyboardReset();
     if (timerId == kTimerLightingReload) KeyboardSwitchedProfile();
-    if (timerId == kTimerPreview) {
-        // No one sees a hidden window's keys: the preview waits for the window to show.
-        if (!isVisible()) {
-            timers_[timerId]->stop();
-            return;
-        }
-        timers_[timerId]->start(static_cast<int>(kPreviewPeriodMs));
-        lightingPage_->PreviewStep();
-    }
 }
 
 void CTarnixDlg::Open() {
@@ -764,6 +751,7 @@ void CTarnixDlg::RefreshGKeyLooks() {
     std::lock_guard lock(store.ConfigLock());
     const AssignmentLayer layer = LayerOf(store.Config().Table(), session_.ShownProfile());
     keyboard_.RefreshGKeyLooks(layer);
+    lightingPage_->KeyLooksChanged();
 }
 
 void CTarnixDlg::ShowAbout() {
@@ -846,6 +834,7 @@ void CTarnixDlg::TakeBackEdit(bool redo) {
 
 void CTarnixDlg::ShowAssignment(int controlId, const ButtonDescription& description) {
     keyboard_.ShowAssignment(controlId, description);
+    lightingPage_->KeyLooksChanged();
 }
 
 void CTarnixDlg::SetPendingChanges(bool pending) {
@@ -882,7 +871,18 @@ void CTarnixDlg::keyPressEvent(QKeyEvent* event) {
 
 void CTarnixDlg::showEvent(QShowEvent* event) {
     CBaseDialog::showEvent(event);
-    if (initialised_) StartTimer(kTimerPreview, kPreviewPeriodMs);
+    lightingPage_->SetKeysOnScreen(!isMinimized());
+}
+
+void CTarnixDlg::hideEvent(QHideEvent* event) {
+    CBaseDialog::hideEvent(event);
+    lightingPage_->SetKeysOnScreen(false);  // closed into the tray, or minimised
+}
+
+void CTarnixDlg::changeEvent(QEvent* event) {
+    CBaseDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        lightingPage_->SetKeysOnScreen(isVisible() && !isMinimized());
 }
 
 void CTarnixDlg::reject() {

@@ -109,8 +109,11 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
-    // The lighting preview runs while the window shows.
+    // The lighting preview runs only while the window shows its keys: not in the tray, not
+    // minimised.
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
     // A right click on the window offers the help and the About box.

@@ -34,6 +34,7 @@ constexpr int kAlwaysShown[] = {kSwitchLabel, kSwitch, 1204, 1147, 1168, 1169, 1
 constexpr int kLayoutNames = 3;
 constexpr int kLayoutNamesAfterReset = 10;
 constexpr int kMaxLayoutName = 259;
+constexpr int kPreviewPeriodMs = 50;
 
 QColor QColorOf(Rgb colour) {
     return QColor(colour.red, colour.green, colour.blue);
@@ -69,7 +70,13 @@ class ArrowKeyFilter final : public QObject {
 }  // namespace
 
 LightingPage::LightingPage(LightingPageServices services)
-    : services_(std::move(services)), keyColours_(services_.session.Files()) {}
+    : services_(std::move(services)), keyColours_(services_.session.Files()) {
+    previewTimer_.setInterval(kPreviewPeriodMs);
+    connect(&previewTimer_, &QTimer::timeout, this, [this] {
+        PreviewStep();
+        FollowPreview();
+    });
+}
 
 const QPixmap& LightingPage::Picture(const std::string& name) {
     auto found = pictures_.find(name);
@@ -143,6 +150,7 @@ void LightingPage::SetPageProfile(int profile) {
 
 void LightingPage::Send(std::vector<SettingsBatch> batches) {
     services_.session.WriteLighting(std::move(batches));
+    OweStep();  // every edit of the lighting state is sent
 }
 
 void LightingPage::Edit(LightingChange change) {
@@ -219,6 +227,7 @@ void LightingPage::RefreshLightingView() {
         SetPicture(kSwitch, "dengup.bmp");
     }
     ShowHelpLine();
+    OweStep();
 }
 
 void LightingPage::ShowHelpLine() {
@@ -324,6 +333,7 @@ void LightingPage::SetLightingView(bool on) {
         FollowViewOnKeys();
         HideViewControls();
         ShowHelpLine();
+        FollowPreview();
         return;
     }
     state_.viewOn = true;
@@ -341,6 +351,7 @@ void LightingPage::SetLightingView(bool on) {
     if (state_.mode == kPerKeyColourMode) ShowKeyColors();
     services_.panel.As<ColourButton>(kBaseColour)
         ->SetColour(QColorOf(tarnix::RgbOf(keyColours_.Tools().base)));
+    OweStep();
 }
 
 void LightingPage::TurnLightingViewOff() {
@@ -568,7 +579,35 @@ void LightingPage::PreviewStep() {
         preview_.SetSettings(settings);
     }
     services_.keyboard.ShowPreviewFrame(preview_.Step());
+    stepOwed_ = false;
     previewRunning_ = false;
+}
+
+void LightingPage::SetKeysOnScreen(bool onScreen) {
+    keysOnScreen_ = onScreen;
+    // Shown again: the keys may have been drawn anew while no one saw them.
+    if (onScreen) stepOwed_ = true;
+    FollowPreview();
+}
+
+void LightingPage::KeyLooksChanged() {
+    if (state_.viewOn) OweStep();
+}
+
+void LightingPage::OweStep() {
+    stepOwed_ = true;
+    FollowPreview();
+}
+
+void LightingPage::FollowPreview() {
+    // Nothing wakes the window for a preview no one sees or that would draw the same again.
+    const bool run =
+        keysOnScreen_ && state_.viewOn && (stepOwed_ || PreviewModeAnimates(state_.mode));
+    if (!run) {
+        previewTimer_.stop();
+    } else if (!previewTimer_.isActive()) {
+        previewTimer_.start();
+    }
 }
 
 }  // namespace tarnix

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPixmap>
+#include <QTimer>
 #include <functional>
 #include <map>
 #include <string>
@@ -69,14 +70,26 @@ class LightingPage final : public QObject {
     void PaintKey(int controlId);
     // A slider moved (the brightness or speed slider's id and its new position).
     void SliderMoved(int id, int position);
-    // One step of the preview, every 50 ms; nothing while the view is off.
+    // One step of the preview; nothing while the view is off. The page's timer runs it every
+    // 50 ms while the keys are on screen, the view is on and the mode animates; a mode that
+    // does not animate gets one step after each change and no more.
     void PreviewStep();
+    // Whether the window shows the keys now (shown and not minimised).
+    void SetKeysOnScreen(bool onScreen);
+    // The key buttons' assignment looks were drawn again: a preview that clears them (the
+    // modes without a picture) takes one more step.
+    void KeyLooksChanged();
+    bool PreviewTimerRunning() const { return previewTimer_.isActive(); }
 
   private:
     void Connect(int id, void (LightingPage::*clicked)(int));
     const QPixmap& Picture(const std::string& name);
     void SetPicture(int id, const std::string& name);
     void Send(std::vector<SettingsBatch> batches);
+    // Starts or stops the preview's timer as the keys on screen, the view and its mode ask.
+    void FollowPreview();
+    // The settings or looks changed: a still picture is drawn once more.
+    void OweStep();
     void Edit(LightingChange change);
 
     void SelectMode(int index);
@@ -110,6 +123,9 @@ class LightingPage final : public QObject {
     LightingPreview preview_;
     bool read_ = false;            // the keyboard's lighting was read once
     bool previewRunning_ = false;  // a step runs: the next timer tick does not start another
+    QTimer previewTimer_;
+    bool keysOnScreen_ = false;
+    bool stepOwed_ = true;  // something changed since the last step
     std::map<std::string, QPixmap> pictures_;
 };
 

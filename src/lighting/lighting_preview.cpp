@@ -83,6 +83,10 @@ bool IsPreviewMode(int mode) {
     return (mode >= 1 && mode <= 18) || mode == kPerKeyColourMode;
 }
 
+bool PreviewModeAnimates(int mode) {
+    return (mode >= 1 && mode <= 5) || (mode >= 10 && mode <= 16) || mode == 18;
+}
+
 LightingPreview::LightingPreview() {
     Restart(settings_, 0);
 }

@@ -48,6 +48,10 @@ struct PreviewFrame {
 
 // The modes the preview draws a picture for or knows to leave dark: 1 to 18 and 20.
 bool IsPreviewMode(int mode);
+// Whether a mode's frames change from step to step. Mode 6 (a still picture), mode 20 (the
+// per-key colours stay) and the modes without a picture give the same frame at every step, so
+// that one step after a change of the settings shows them.
+bool PreviewModeAnimates(int mode);
 
 class LightingPreview {
   public:

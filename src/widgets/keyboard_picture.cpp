@@ -194,6 +194,11 @@ void KeyboardPicture::Place(const CIniFile& layout, const MainSurfaces& surfaces
         key->hide();
         key->installEventFilter(this);
     }
+    for (int g = 1; g <= kGKeyButtonCount; ++g)
+        litButtons_[GKeyControlId(g)] = Button(GKeyControlId(g));
+    for (const KeyButton& row : KeyButtonTable())
+        litButtons_[row.controlId] = Button(row.controlId);
+    litButtons_[kFnControlId] = fn;
     ApplyTopRowVariant();
 }
 
@@ -376,9 +381,8 @@ void KeyboardPicture::RedrawAssignments(ConfigStore& store, const TextLookup& te
 }
 
 CPngButton* KeyboardPicture::LitButton(int id) const {
-    const bool lit =
-        id == kFnControlId || GKeySlotOf(id).has_value() || KeyButtonRowOf(id).has_value();
-    return lit ? Button(id) : nullptr;
+    const auto found = litButtons_.find(id);
+    return found == litButtons_.end() ? nullptr : found->second;
 }
 
 void KeyboardPicture::ShowKeyColour(int controlId, Rgb colour) {
@@ -388,17 +392,22 @@ void KeyboardPicture::ShowKeyColour(int controlId, Rgb colour) {
 
 void KeyboardPicture::ShowPreviewFrame(const PreviewFrame& frame) {
     switch (frame.look) {
-        case PreviewLook::kOutlines:
+        case PreviewLook::kOutlines: {
+            QRegion changed;
             for (const PreviewKey& key : frame.keys) {
                 CPngButton* button = LitButton(key.controlId);
                 if (button == nullptr) continue;
-                if (key.outline) {
-                    ShowKeyColour(key.controlId, *key.outline);
-                } else {
-                    button->SetOutline(false, button->OutlineColor());
-                }
+                const QColor colour =
+                    key.outline ? QColor(key.outline->red, key.outline->green, key.outline->blue)
+                                : button->OutlineColor();
+                if (button->ChangeOutline(key.outline.has_value(), colour))
+                    changed += button->geometry();
             }
+            // One request for the frame's changed keys: the window paints beneath them and Qt
+            // repaints them, without a hundred requests of their own to merge first.
+            window_.update(changed);
             break;
+        }
         case PreviewLook::kDark:
             LightingColoursOff();
             break;

@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <array>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "lighting/lighting_preview.h"
@@ -135,6 +136,9 @@ class KeyboardPicture final : public QObject, public WindowPart, public Assignme
     SettingsStore& settings_;
     SkinButtons buttons_{[this](int id) { static_cast<void>(OfferCommand(id)); }};
     CPngButton* macroButton_ = nullptr;
+    // The buttons of the keys, G-keys and Fn by id, found once: the preview looks every key up
+    // twenty times a second.
+    std::unordered_map<int, CPngButton*> litButtons_;
     CIniFile layout_;
     const MainSurfaces* surfaces_ = nullptr;
     std::array<QPixmap, 4> arrowPictures_;  // see ArrowPictureIndex

@@ -302,6 +302,52 @@ class LightingViewTest : public QObject, protected testing::WindowFixture {
         QVERIFY(!anyOutline());
     }
 
+    // The preview's timer wakes the window only while a moving picture is seen: the view on,
+    // the window shown and not minimised, the mode animated. A still mode is stepped once after
+    // each change and then left alone.
+    void thePreviewTimerRunsOnlyWhileAnAnimationIsSeen() {
+        testing::InProcessSimulator sim;
+        auto program = StartLoaded(sim);
+        QVERIFY(program);
+        CTarnixDlg& window = *program->window;
+        const LightingPage& page = window.LightingView();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(!page.PreviewTimerRunning());  // the view is off
+        TurnViewOn(window);
+        QVERIFY(ChooseMode(window, 1));
+        QVERIFY(page.PreviewTimerRunning());
+        window.showMinimized();
+        QTRY_VERIFY(!page.PreviewTimerRunning());
+        window.showNormal();
+        QTRY_VERIFY(page.PreviewTimerRunning());
+        window.hide();  // into the notification area
+        QVERIFY(!page.PreviewTimerRunning());
+        window.show();
+        QVERIFY(page.PreviewTimerRunning());
+
+        CPngButton& key = *window.Keyboard().Button(KeyButtonTable()[0].controlId);
+        QVERIFY(ChooseMode(window, 6));
+        QTRY_VERIFY(!page.PreviewTimerRunning());
+        QVERIFY(key.Outline());
+        // A new colour (one colour, no longer many): the still picture shows it, then rests.
+        emit window.Lighting().As<ColourButton>(1155)->ColourPicked(QColor(0, 0, 255));
+        QTRY_COMPARE(key.OutlineColor(), QColor(0, 0, 255));
+        QTRY_VERIFY(!page.PreviewTimerRunning());
+
+        // Mode 17 clears the assignment looks; looks drawn again are cleared by one more step.
+        QVERIFY(ChooseMode(window, 17));
+        QTRY_VERIFY(!page.PreviewTimerRunning());
+        window.ShowAssignment(KeyButtonTable()[0].controlId, {"assigned", true});
+        QVERIFY(key.Selected());
+        QVERIFY(page.PreviewTimerRunning());
+        QTRY_VERIFY(!key.Selected());
+        QTRY_VERIFY(!page.PreviewTimerRunning());
+
+        ClickPicture(window, 1167);  // the view off
+        QVERIFY(!page.PreviewTimerRunning());
+    }
+
     void arrowKeysDoNotChangeTheMode() {
         testing::InProcessSimulator sim;
         auto program = StartLoaded(sim);

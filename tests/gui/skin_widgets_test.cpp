@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <array>
 #include <fstream>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "platform/settings_store.h"
 #include "ui/skin/base_dialog.h"
+#include "ui/skin/device_bands.h"
 #include "ui/skin/png_button.h"
 #include "ui/skin/skin_image.h"
 #include "ui/skin/skin_placement.h"
@@ -350,7 +352,33 @@ class SkinWidgetsTest : public QObject {
         QVERIFY(dialog.InitSkin());
         QCOMPARE(dialog.size(), QSize(120, 80));
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(dialog.mask().boundingRect(), QRect(0, 0, 120, 80));
+        // The shape is the native window's: as a widget mask it would clip every control's
+        // paint to it as well.
+        QVERIFY(dialog.windowHandle() != nullptr);
+        QCOMPARE(dialog.windowHandle()->mask().boundingRect(), QRect(0, 0, 120, 80));
+        QVERIFY(dialog.mask().isEmpty());
+    }
+
+    // Drawn in bands so that Qt keeps the drawing on this thread: the bands cover the area
+    // exactly, each at most 64 rows of device pixels.
+    void theDeviceBandsCoverTheAreaExactly() {
+        const struct {
+            QRect area;
+            qreal ratio;
+        } cases[] = {{QRect(3, 5, 40, 48), 1},
+                     {QRect(3, 5, 40, 48), 2},
+                     {QRect(0, 7, 90, 200), 2},
+                     {QRect(1, 2, 10, 33), 1.5},
+                     {QRect(0, 0, 5, 130), 0.5}};
+        for (const auto& c : cases) {
+            QRegion covered;
+            DrawInDeviceBands(c.area, c.ratio, [&](const QRect& band) {
+                QVERIFY(band.height() * std::max<qreal>(c.ratio, 1) <= 64);
+                QVERIFY(!covered.intersects(band));
+                covered += band;
+            });
+            QCOMPARE(covered, QRegion(c.area));
+        }
     }
 
     void aMissingBackgroundEndsThroughTheFailureHandler() {

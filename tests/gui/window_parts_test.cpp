@@ -90,13 +90,21 @@ void SetOutline(PreviewFrame& frame, int controlId, Rgb colour) {
     }
 }
 
-// Counts the paint events of the widgets it watches.
+// Counts the paint events of the widgets it watches, and what they were asked to paint.
 class PaintCounter : public QObject {
   public:
     std::map<QObject*, int> paints;
+    std::map<QObject*, QRegion> painted;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints[watched];
+        if (event->type() == QEvent::Paint) {
+            ++paints[watched];
+            painted[watched] += static_cast<QPaintEvent*>(event)->region();
+        }
         return false;
+    }
+    void Clear() {
+        paints.clear();
+        painted.clear();
     }
 };
 
@@ -679,8 +687,8 @@ class WindowPartsTest : public QObject {
         CPngButton& a = *picture.Button(kKeyA);
         CPngButton& ctrl = *picture.Button(kRightCtrl);
         CPngButton& g1 = *picture.Button(GKeyControlId(1));
-        for (CPngButton* button : {&a, &ctrl, &g1})
-            button->installEventFilter(&counter);
+        for (QWidget* watched : std::initializer_list<QWidget*>{&a, &ctrl, &g1, &window})
+            watched->installEventFilter(&counter);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         PreviewFrame frame = DarkFrame(PreviewLook::kOutlines);
@@ -690,7 +698,7 @@ class WindowPartsTest : public QObject {
         g1.SetSelected(true);
         PaintPending(window);
         // The same frame again, with only A's colour changed; G1 selected again.
-        counter.paints.clear();
+        counter.Clear();
         SetOutline(frame, kKeyA, {0, 0, 255});
         picture.ShowPreviewFrame(frame);
         g1.SetSelected(true);
@@ -698,14 +706,16 @@ class WindowPartsTest : public QObject {
         QCOMPARE(counter.paints[&a], 1);
         QCOMPARE(counter.paints[&ctrl], 0);
         QCOMPARE(counter.paints[&g1], 0);
+        // Beneath the keys, the window paints where A is and nowhere else.
+        QCOMPARE(counter.painted[&window], QRegion(a.geometry()));
         // An outline that is off stays off whatever colour comes with it.
         ctrl.SetOutline(false, Qt::white);
         PaintPending(window);
-        counter.paints.clear();
+        counter.Clear();
         ctrl.SetOutline(false, Qt::black);
         PaintPending(window);
         QCOMPARE(counter.paints[&ctrl], 0);
-        counter.paints.clear();
+        counter.Clear();
         picture.LightingColoursOff();
         PaintPending(window);
         QCOMPARE(counter.paints[&a], 1);

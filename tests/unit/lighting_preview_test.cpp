@@ -237,6 +237,24 @@ TEST(LightingPreview, ModesWithoutAPictureSwitchEveryOutlineOff) {
     EXPECT_FALSE(IsPreviewMode(21));
 }
 
+// The window stops stepping a mode that does not animate: every mode whose frames change must
+// say so, or its keys would stand still on screen.
+TEST(LightingPreview, AModeAnimatesExactlyWhenItsFramesChange) {
+    for (int mode = 0; mode <= 21; ++mode) {
+        for (const bool multicolour : {true, false}) {
+            LightingPreview preview = Started(mode, 255, Hex(0xC82800), multicolour, 7);
+            PreviewFrame previous = preview.Step();
+            bool changed = false;
+            for (int step = 0; step < 300 && !changed; ++step) {
+                changed = preview.Step() != previous;
+                previous = preview.Frame();
+            }
+            EXPECT_EQ(changed, PreviewModeAnimates(mode))
+                << "mode " << mode << (multicolour ? " multicolour" : "");
+        }
+    }
+}
+
 TEST(LightingPreview, ASeedGivesTheSameFramesAndRestartGivesStepOneAgain) {
     for (int mode : {2, 10, 11, 13, 14, 15, 18}) {
         const PreviewSettings settings{mode, 255, kRed, true};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/free_memory.h"
+#include "ui/skin/device_bands.h"
 #include "ui/skin/skin_image.h"
 #include "ui/skin/state_surfaces.h"
 
@@ -91,7 +92,11 @@ bool CBaseDialog::InitSkin() {
     setFixedSize(size);
     move(position);
     hide();
-    setMask(ShapeFromPicture(shape));
+    // The shape goes to the native window alone. As the widget's own mask it would also clip
+    // every paint of every control to it, and the shape of a skin is hundreds of rectangles:
+    // the lighting preview repaints a hundred keys twenty times a second.
+    create();
+    windowHandle()->setMask(ShapeFromPicture(shape));
     applyingSkin_ = false;
     return true;
 }
@@ -100,9 +105,26 @@ void CBaseDialog::paintEvent(QPaintEvent* event) {
     // Only the parts asked for: the lighting preview repaints a hundred small key buttons
     // twenty times a second, and the window beneath each is drawn again with it.
     QPainter painter(this);
-    const QImage& background = Background();
-    for (const QRect& part : event->region())
-        DrawSkinPart(painter, part, background, part.topLeft());
+    const QImage& background = BackgroundOnScreen();
+    const qreal ratio = background.devicePixelRatio();
+    for (const QRect& part : event->region()) {
+        DrawInDeviceBands(part, ratio, [&](const QRect& band) {
+            DrawSkinPart(painter, band, background, band.topLeft());
+        });
+    }
+}
+
+// A picture of another pixel ratio than the screen's (a 2x picture at 150 %) would be scaled at
+// every paint, the parts the lighting preview repaints twenty times a second too: it is scaled
+// once instead, smoothly.
+const QImage& CBaseDialog::BackgroundOnScreen() {
+    const QImage& picture = Background();
+    const qreal ratio = devicePixelRatioF();
+    if (picture.isNull() || qFuzzyCompare(picture.devicePixelRatio(), ratio)) return picture;
+    const QSize pixels = (QSizeF(picture.size()) / picture.devicePixelRatio() * ratio).toSize();
+    background_ = picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    background_.setDevicePixelRatio(ratio);
+    return background_;
 }
 
 void CBaseDialog::hideEvent(QHideEvent* event) {

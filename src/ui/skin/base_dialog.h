@@ -49,6 +49,8 @@ class CBaseDialog : public QDialog {
     // The size of a picture from its header; the failure handler runs when it cannot be read.
     bool PictureSize(const std::string& name, QSize& size);
     const QImage& Background();
+    // The background at the screen's pixel ratio.
+    const QImage& BackgroundOnScreen();
 
     const int resourceId_;
     const std::string skinFolder_;

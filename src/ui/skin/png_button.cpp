@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "ui/skin/device_bands.h"
 #include "ui/skin/focus_mark.h"
 #include "ui/skin/png_button_accessible.h"
 #include "ui/skin/skin_image.h"
@@ -99,12 +100,16 @@ void CPngButton::SetSelected(bool selected) {
 }
 
 void CPngButton::SetOutline(bool outline, QColor color) {
+    if (ChangeOutline(outline, color)) update();
+}
+
+bool CPngButton::ChangeOutline(bool outline, QColor color) {
     // The lighting preview sets every key's outline 20 times a second: only a button whose
     // picture changes is repainted. An outline that is off draws no colour.
     const bool changed = outline != outline_ || (outline && color != outlineColor_);
     outline_ = outline;
     outlineColor_ = color;
-    if (changed) update();
+    return changed;
 }
 
 void CPngButton::SetTextStyle(const TextStyle& style) {
@@ -180,7 +185,8 @@ void CPngButton::DrawOutline(QPainter& painter) const {
     constexpr int kFillAlpha = 90;
     QColor fill = outlineColor_;
     fill.setAlpha(kFillAlpha);
-    painter.fillRect(QRect(kPen, kPen, std::max(0, w - 2 * kPen), sideHeight), fill);
+    DrawInDeviceBands(QRect(kPen, kPen, std::max(0, w - 2 * kPen), sideHeight), devicePixelRatioF(),
+                      [&](const QRect& band) { painter.fillRect(band, fill); });
     painter.fillRect(QRect(0, 0, w, kPen), outlineColor_);
     painter.fillRect(QRect(0, h - kPen, w, kPen), outlineColor_);
     painter.fillRect(QRect(0, kPen, kPen, sideHeight), outlineColor_);

@@ -50,6 +50,9 @@ class CPngButton : public QAbstractButton {
     void SetSelected(bool selected);
     bool Selected() const { return selected_; }
     void SetOutline(bool outline, QColor color);
+    // As SetOutline without asking for the repaint: true when the picture changed, and the
+    // caller repaints the button's place (the lighting preview asks once for all its keys).
+    [[nodiscard]] bool ChangeOutline(bool outline, QColor color);
     bool Outline() const { return outline_; }
     QColor OutlineColor() const { return outlineColor_; }
     void SetTextStyle(const TextStyle& style);
