@@ -271,6 +271,7 @@ std::intptr_t CTarnixDlg::HandleMessage(unsigned message, std::uintptr_t wParam,
             if (updateDialog_->isVisible()) updateDialog_->SetTexts(static_cast<int>(lParam));
             if (assignment_->isVisible()) assignment_->SetTexts(static_cast<int>(lParam));
             SetTexts(static_cast<int>(lParam));
+            RebuildProfileMenu();  // the profiles' names are texts of the language too
             return 1;
         default:
             return 0;

@@ -542,9 +542,9 @@ class MainWindowTest : public QObject, protected testing::WindowFixture {
             QCOMPARE(labels(), (QStringList{text("MENU_11"), text("MENU_22"), text("MENU_33")}));
             QCOMPARE(tray.Tip(), text("KEYBOARD_TRAY_DESC").left(CTrayIcon::kMaxTipChars));
         }
-        program->language.SetLanguageId(1033);
 
-        // Open, About and Exit reach the window; a double click brings up the profile menu.
+        // Open, About and Exit reach the window; a double click brings up the profile menu, in
+        // the language chosen last (German).
         const QList<QAction*> actions = tray.Menu().actions();
         QCOMPARE(actions.size(), 3);
         actions[1]->trigger();
@@ -560,7 +560,10 @@ class MainWindowTest : public QObject, protected testing::WindowFixture {
         closer.start(20);
         tray.DoubleClicked();  // returns when the menu closes
         closer.stop();
-        QCOMPARE(popped, QString::fromStdString(program->language.Text("DEFAULT_PROFILE_NAME")));
+        QCOMPARE(popped,
+                 QString::fromStdString(program->language.GetLangText("DEFAULT_PROFILE_NAME", 1)));
+        window.LanguageList().setCurrentIndex(0);
+        emit window.LanguageList().activated(0);
 
         QCOMPARE(ColourOf(tray.ShownIcon()), qRgb(200, 0, 0));
         sim.Control("plug");
