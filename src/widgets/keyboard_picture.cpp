@@ -263,10 +263,16 @@ bool KeyboardPicture::eventFilter(QObject* watched, QEvent* event) {
     }
     // A key that got the focus otherwise (Tab) is the picture's Tab stop from now on.
     if (event->type() == QEvent::FocusIn && button != tabStop_) MakeTabStop(button);
-    // Painting is for the key buttons and Fn; the G-keys still ask for their assignment.
+    // Painting is for the key buttons and Fn; the G-keys still ask for their assignment. The
+    // keys' other events (their paints above all, a hundred twenty times a second while the
+    // lighting preview runs) pass without the button's id being looked up.
+    const QEvent::Type type = event->type();
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+                       type == QEvent::MouseButtonRelease;
+    if (!mouse || mode_ != Mode::Paint) return false;
     const int id = buttons_.IdOf(button);
-    if (mode_ != Mode::Paint || (id != kFnControlId && !KeyButtonRowOf(id))) return false;
-    switch (event->type()) {
+    if (id != kFnControlId && !KeyButtonRowOf(id)) return false;
+    switch (type) {
         case QEvent::MouseButtonPress:
             if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
             dragging_ = true;
