@@ -25,14 +25,25 @@ void OutlineLook::Darken(const QImage& backdrop, const QRect& pixels, QImage::Fo
 
 const QImage& OutlineLook::Compose(const QImage& backdrop, const QRect& pixels, int penPixels,
                                    QColor colour, QImage::Format format) {
+    // Every pixel of the look is opaque: as RGB32 it is drawn by a plain copy on either format.
+    if (composed_.size() != pixels.size()) composed_ = QImage(pixels.size(), QImage::Format_RGB32);
+    composed_.setDevicePixelRatio(backdrop.devicePixelRatio());
+    ComposeInto(composed_, QPoint(0, 0), backdrop, pixels, penPixels, colour, format);
+    return composed_;
+}
+
+void OutlineLook::ComposeOnto(QImage& target, QPoint at, const QImage& backdrop,
+                              const QRect& pixels, int penPixels, QColor colour) {
+    ComposeInto(target, at, backdrop, pixels, penPixels, colour, target.format());
+}
+
+void OutlineLook::ComposeInto(QImage& target, QPoint at, const QImage& backdrop,
+                              const QRect& pixels, int penPixels, QColor colour,
+                              QImage::Format format) {
     if (darkened_.isNull() || backdropKey_ != backdrop.cacheKey() || pixels_ != pixels ||
         darkened_.format() != format) {
         Darken(backdrop, pixels, format);
     }
-    // Every pixel of the look is opaque: as RGB32 it is drawn by a plain copy on either format.
-    if (composed_.size() != pixels.size())
-        composed_ = QImage(pixels.size(), QImage::Format_RGB32);
-    composed_.setDevicePixelRatio(backdrop.devicePixelRatio());
     // The colour as Qt fills with it: premultiplied at 16 bits a channel, then rounded to 8.
     QColor fill = colour;
     fill.setAlpha(kOutlineFillAlpha);
@@ -44,8 +55,10 @@ const QImage& OutlineLook::Compose(const QImage& backdrop, const QRect& pixels, 
     const int height = pixels.height();
     const int innerLeft = std::min(penPixels, width);
     const int innerRight = std::max(innerLeft, width - penPixels);
-    uchar* const bits = composed_.bits();
-    const qsizetype stride = composed_.bytesPerLine();
+    uchar* const bits = target.bits() + at.y() * target.bytesPerLine() + at.x() * 4;
+    const qsizetype stride = target.bytesPerLine();
+    const uchar* const darkened = darkened_.constBits();
+    const qsizetype darkenedStride = darkened_.bytesPerLine();
     for (int y = 0; y < height; ++y) {
         auto* out = reinterpret_cast<quint32*>(bits + y * stride);
         const bool inner = y >= penPixels && y < height - penPixels;
@@ -53,13 +66,12 @@ const QImage& OutlineLook::Compose(const QImage& backdrop, const QRect& pixels, 
             std::fill(out, out + width, border);
             continue;
         }
-        const auto* in = reinterpret_cast<const quint32*>(darkened_.constScanLine(y));
+        const auto* in = reinterpret_cast<const quint32*>(darkened + y * darkenedStride);
         std::fill(out, out + innerLeft, border);
         for (int x = innerLeft; x < innerRight; ++x)
             out[x] = in[x] + addition;
         std::fill(out + innerRight, out + width, border);
     }
-    return composed_;
 }
 
 void OutlineLook::Clear() {

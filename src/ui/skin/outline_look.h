@@ -27,11 +27,18 @@ class OutlineLook {
     // `penPixels` device pixels wide. The picture is valid until the next call.
     const QImage& Compose(const QImage& backdrop, const QRect& pixels, int penPixels, QColor colour,
                           QImage::Format format);
+    // The same look made up straight in `target` (of a format Handles takes), its top left
+    // corner at `at`: the key's whole rectangle must lie within `target`.
+    void ComposeOnto(QImage& target, QPoint at, const QImage& backdrop, const QRect& pixels,
+                     int penPixels, QColor colour);
     // Frees the darkened background and the picture.
     void Clear();
 
   private:
     void Darken(const QImage& backdrop, const QRect& pixels, QImage::Format format);
+    // Darkens for `format` first when the background, the key's place or the format changed.
+    void ComposeInto(QImage& target, QPoint at, const QImage& backdrop, const QRect& pixels,
+                     int penPixels, QColor colour, QImage::Format format);
 
     qint64 backdropKey_ = 0;
     QRect pixels_;

@@ -184,13 +184,13 @@ ButtonState CPngButton::DrawState() const {
     return ButtonState::Normal;
 }
 
-void CPngButton::paintEvent(QPaintEvent*) {
+void CPngButton::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const ButtonState state = DrawState();
     const QPixmap* surface = toggleMode_ && isEnabled() ? toggleSurfaces_[toggleOn_ ? 1 : 0]
                                                         : surfaces_[static_cast<int>(state)];
     if (outline_ && drawsBackdrop_) {
-        DrawOpaqueOutline(painter);
+        DrawOpaqueOutline(painter, event->region());
     } else if (outline_) {
         DrawOutline(painter);
     } else if (surface != nullptr) {
@@ -205,7 +205,27 @@ void CPngButton::paintEvent(QPaintEvent*) {
     if (afterDraw_) afterDraw_(*this, surface == surfaces_[0] && !outline_);
 }
 
-void CPngButton::DrawOpaqueOutline(QPainter& painter) {
+bool CPngButton::ComposeOntoSurface(QPainter& painter, const QRegion& region,
+                                    const QImage& backdrop, const QRect& pixels, int ratio) {
+    // Made up straight on the window's surface when the whole button is being painted and lies
+    // on the surface unscaled and unturned: no picture of the key is copied there afterwards.
+    QPaintDevice* target = painter.paintEngine()->paintDevice();
+    const QTransform& transform = painter.deviceTransform();
+    if (target == nullptr || target->devType() != QInternal::Image ||
+        transform.type() > QTransform::TxScale || !region.contains(rect()))
+        return false;
+    const QRectF place = transform.mapRect(QRectF(rect()));
+    const QRect onSurface = place.toRect();
+    auto& surface = *static_cast<QImage*>(target);
+    if (QRectF(onSurface) != place || onSurface.size() != pixels.size() ||
+        !surface.rect().contains(onSurface) || !OutlineLook::Handles(surface.format()))
+        return false;
+    outlineLook_.ComposeOnto(surface, onSurface.topLeft(), backdrop, pixels, kOutlinePen * ratio,
+                             outlineColor_);
+    return true;
+}
+
+void CPngButton::DrawOpaqueOutline(QPainter& painter, const QRegion& region) {
     // The window does not paint beneath the button: its background is drawn here.
     auto& window = static_cast<CBaseDialog&>(*parentWidget());
     const QImage& backdrop = window.BackgroundOnScreen();
@@ -219,6 +239,7 @@ void CPngButton::DrawOpaqueOutline(QPainter& painter) {
     const bool composed = OutlineLook::Handles(format) && qFuzzyCompare(ratio, wholeRatio) &&
                           qFuzzyCompare(backdrop.devicePixelRatio(), ratio) &&
                           backdrop.rect().contains(pixels);
+    if (composed && ComposeOntoSurface(painter, region, backdrop, pixels, wholeRatio)) return;
     if (composed) {
         const QImage& look =
             outlineLook_.Compose(backdrop, pixels, kOutlinePen * wholeRatio, outlineColor_, format);

@@ -94,7 +94,11 @@ class CPngButton : public QAbstractButton {
   private:
     void DrawOutline(QPainter& painter) const;
     // The outline look with the window's background beneath it, over every pixel of the button.
-    void DrawOpaqueOutline(QPainter& painter);
+    void DrawOpaqueOutline(QPainter& painter, const QRegion& region);
+    // DrawOpaqueOutline's look made up straight on the surface the painter draws on, when that
+    // is a picture the look may be written to: false where it is not.
+    bool ComposeOntoSurface(QPainter& painter, const QRegion& region, const QImage& backdrop,
+                            const QRect& pixels, int ratio);
     // Draws the outline opaque when it is on and nothing of the window but its background lies
     // beneath the button.
     void ChooseOutlineOpacity();
