@@ -217,7 +217,8 @@ bool CPngButton::ComposeOntoSurface(QPainter& painter, const QRegion& region,
     const QRectF place = transform.mapRect(QRectF(rect()));
     const QRect onSurface = place.toRect();
     auto& surface = *static_cast<QImage*>(target);
-    if (QRectF(onSurface) != place || onSurface.size() != pixels.size() ||
+    // A surface shared with another picture would be copied first, and the copy drawn on.
+    if (!surface.isDetached() || QRectF(onSurface) != place || onSurface.size() != pixels.size() ||
         !surface.rect().contains(onSurface) || !OutlineLook::Handles(surface.format()))
         return false;
     outlineLook_.ComposeOnto(surface, onSurface.topLeft(), backdrop, pixels, kOutlinePen * ratio,
