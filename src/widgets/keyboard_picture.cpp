@@ -152,6 +152,19 @@ class DescriptionsOnly final : public KeyButtonView {
     std::function<void(int, const std::string&)> describe_;
 };
 
+// The union of `rects`, united in reading order (top to bottom, left to right): most keys of
+// a row then only extend the region's last band, where a union in any other order makes the
+// region anew for every key.
+QRegion RegionOf(std::vector<QRect>& rects) {
+    std::ranges::sort(rects, [](const QRect& a, const QRect& b) {
+        return std::pair(a.top(), a.left()) < std::pair(b.top(), b.left());
+    });
+    QRegion region;
+    for (const QRect& rect : rects)
+        region += rect;
+    return region;
+}
+
 }  // namespace
 
 KeyboardPicture::KeyboardPicture(QWidget& window, SettingsStore& settings)
@@ -263,10 +276,16 @@ bool KeyboardPicture::eventFilter(QObject* watched, QEvent* event) {
     }
     // A key that got the focus otherwise (Tab) is the picture's Tab stop from now on.
     if (event->type() == QEvent::FocusIn && button != tabStop_) MakeTabStop(button);
-    // Painting is for the key buttons and Fn; the G-keys still ask for their assignment.
+    // Painting is for the key buttons and Fn; the G-keys still ask for their assignment. The
+    // keys' other events (their paints above all, a hundred twenty times a second while the
+    // lighting preview runs) pass without the button's id being looked up.
+    const QEvent::Type type = event->type();
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+                       type == QEvent::MouseButtonRelease;
+    if (!mouse || mode_ != Mode::Paint) return false;
     const int id = buttons_.IdOf(button);
-    if (mode_ != Mode::Paint || (id != kFnControlId && !KeyButtonRowOf(id))) return false;
-    switch (event->type()) {
+    if (id != kFnControlId && !KeyButtonRowOf(id)) return false;
+    switch (type) {
         case QEvent::MouseButtonPress:
             if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
             dragging_ = true;
@@ -393,7 +412,8 @@ void KeyboardPicture::ShowKeyColour(int controlId, Rgb colour) {
 void KeyboardPicture::ShowPreviewFrame(const PreviewFrame& frame) {
     switch (frame.look) {
         case PreviewLook::kOutlines: {
-            QRegion changed;
+            std::vector<QRect> changed;
+            changed.reserve(frame.keys.size());
             for (const PreviewKey& key : frame.keys) {
                 CPngButton* button = LitButton(key.controlId);
                 if (button == nullptr) continue;
@@ -401,11 +421,11 @@ void KeyboardPicture::ShowPreviewFrame(const PreviewFrame& frame) {
                     key.outline ? QColor(key.outline->red, key.outline->green, key.outline->blue)
                                 : button->OutlineColor();
                 if (button->ChangeOutline(key.outline.has_value(), colour))
-                    changed += button->geometry();
+                    changed.push_back(button->geometry());
             }
             // One request for the frame's changed keys: the window paints beneath them and Qt
             // repaints them, without a hundred requests of their own to merge first.
-            window_.update(changed);
+            window_.update(RegionOf(changed));
             break;
         }
         case PreviewLook::kDark:

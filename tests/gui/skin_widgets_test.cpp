@@ -19,6 +19,7 @@
 #include "platform/settings_store.h"
 #include "ui/skin/base_dialog.h"
 #include "ui/skin/device_bands.h"
+#include "ui/skin/outline_look.h"
 #include "ui/skin/png_button.h"
 #include "ui/skin/skin_image.h"
 #include "ui/skin/skin_placement.h"
@@ -47,6 +48,31 @@ QImage RenderedAt(QWidget& widget, qreal ratio) {
     image.fill(Qt::black);
     widget.render(&image);
     return image;
+}
+
+// A background of many colours, no two neighbours alike, at every brightness.
+QImage Backdrop(QSize size, QImage::Format format = QImage::Format_RGB32) {
+    QImage image(size, format);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 37 + y) % 256, (y * 53 + x * 3) % 256, (x * y) % 256));
+    }
+    return image;
+}
+
+// A lit key as painting gives it, in device pixels of `image`: over what is there, a fill of the
+// colour at 90 of 255 inside a border of the colour `pen` pixels wide.
+void PaintLitKey(QImage& image, const QRect& key, int pen, QColor colour) {
+    QPainter painter(&image);
+    QColor fill = colour;
+    fill.setAlpha(90);
+    const int side = std::max(0, key.height() - 2 * pen);
+    painter.fillRect(
+        QRect(key.left() + pen, key.top() + pen, std::max(0, key.width() - 2 * pen), side), fill);
+    painter.fillRect(QRect(key.left(), key.top(), key.width(), pen), colour);
+    painter.fillRect(QRect(key.left(), key.bottom() + 1 - pen, key.width(), pen), colour);
+    painter.fillRect(QRect(key.left(), key.top() + pen, pen, side), colour);
+    painter.fillRect(QRect(key.right() + 1 - pen, key.top() + pen, pen, side), colour);
 }
 
 class ExposedDialog : public CBaseDialog {
@@ -93,6 +119,80 @@ class SkinWidgetsTest : public QObject {
     }
 
   private slots:
+    // The look made up from the darkened background is the very look painting gives: every
+    // pixel, for colours of every brightness, on both formats a window draws on, for keys too
+    // small to have an inside, and at a pixel ratio of 2 (a border of 4 device pixels).
+    void aLitKeyMadeUpInOneCopyIsThePaintedLookPixelForPixel() {
+        const QColor colours[] = {Qt::white,           Qt::black,           QColor(255, 0, 0),
+                                  QColor(1, 254, 128), QColor(37, 91, 200), QColor(250, 5, 255)};
+        struct Case {
+            QRect key;
+            int pen;
+        };
+        const Case cases[] = {{{10, 20, 42, 38}, 2},
+                              {{0, 0, 3, 3}, 2},
+                              {{5, 7, 9, 1}, 2},
+                              {{30, 12, 84, 76}, 4},
+                              {{61, 40, 7, 80}, 4}};
+        for (const QImage::Format format :
+             {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+            const QImage backdrop = Backdrop(QSize(160, 130), format);
+            OutlineLook look;
+            for (const Case& c : cases) {
+                for (const QColor& colour : colours) {
+                    const QImage made = look.Compose(backdrop, c.key, c.pen, colour, format).copy();
+                    QImage painted = backdrop.copy();
+                    PaintLitKey(painted, c.key, c.pen, colour);
+                    const QByteArray what = QStringLiteral("format %1, key %2x%3, %4")
+                                                .arg(format)
+                                                .arg(c.key.width())
+                                                .arg(c.key.height())
+                                                .arg(colour.name())
+                                                .toUtf8();
+                    QVERIFY2(made == painted.copy(c.key).convertToFormat(QImage::Format_RGB32),
+                             what.constData());
+                }
+            }
+        }
+    }
+
+    // On a skinned window a lit key draws the background beneath itself and the window leaves
+    // its place alone: what shows is the lit look over the background all the same, after a
+    // change of colour too. A key that lies over another widget keeps drawing over it.
+    void aLitKeyOnASkinnedWindowShowsOverTheBackgroundItDrawsItself() {
+        const QImage background = Backdrop(QSize(200, 120));
+        SavePicture("bg.png", background);
+        ExposedDialog dialog(102, nullptr, WriteLayout("[SCREEN]\nMain=bg.png\n"), Folder());
+        QVERIFY(dialog.InitSkin());
+        CPngButton beneath(&dialog);
+        beneath.setGeometry(150, 60, 30, 30);
+        CPngButton key(&dialog);
+        key.setGeometry(20, 30, 40, 36);
+        CPngButton over(&dialog);
+        over.setGeometry(160, 70, 30, 30);
+        dialog.move(0, 0);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (const QColor& colour : {QColor(200, 10, 90), QColor(3, 250, 17)}) {
+            key.SetOutline(true, colour);
+            over.SetOutline(true, colour);
+            QVERIFY(key.DrawsBackdrop());
+            QVERIFY(!over.DrawsBackdrop());
+            QTest::qWait(50);
+            QCoreApplication::processEvents();
+            const QImage shown = dialog.screen()
+                                     ->grabWindow(dialog.winId())
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_RGB32);
+            QImage expected = background.copy();
+            PaintLitKey(expected, key.geometry(), 2, colour);
+            const QRect place = key.geometry().adjusted(-3, -3, 3, 3);
+            QCOMPARE(shown.copy(place), expected.copy(place));
+        }
+        key.SetOutline(false, Qt::red);
+        QVERIFY(!key.DrawsBackdrop());
+    }
+
     void aButtonCopiesItsRectangleFromOnePixelUpAndLeft() {
         const QPixmap surface = PositionSurface();
         const CIniFile layout(WriteLayout("[BUTTONINFO]\nKEY_01E=10,20,30,40\n"));

@@ -10,6 +10,7 @@
 
 #include "platform/free_memory.h"
 #include "ui/skin/device_bands.h"
+#include "ui/skin/png_button.h"
 #include "ui/skin/skin_image.h"
 #include "ui/skin/state_surfaces.h"
 
@@ -107,11 +108,24 @@ void CBaseDialog::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QImage& background = BackgroundOnScreen();
     const qreal ratio = background.devicePixelRatio();
-    for (const QRect& part : event->region()) {
+    // Keys lit by the lighting preview draw the background beneath them themselves.
+    const QRegion region = event->region() - ChildBackdrops();
+    for (const QRect& part : region) {
         DrawInDeviceBands(part, ratio, [&](const QRect& band) {
             DrawSkinPart(painter, band, background, band.topLeft());
         });
     }
+}
+
+const QRegion& CBaseDialog::ChildBackdrops() {
+    if (childBackdropsKnown_) return childBackdrops_;
+    // Made again only when a button's outline is switched or a button moves, shows or hides.
+    childBackdrops_ = QRegion();
+    for (const CPngButton* button : findChildren<CPngButton*>(Qt::FindDirectChildrenOnly)) {
+        if (button->DrawsBackdrop() && !button->isHidden()) childBackdrops_ += button->geometry();
+    }
+    childBackdropsKnown_ = true;
+    return childBackdrops_;
 }
 
 // A picture of another pixel ratio than the screen's (a 2x picture at 150 %) would be scaled at

@@ -29,6 +29,12 @@ class CBaseDialog : public QDialog {
     const std::string& SkinFolder() const { return skinFolder_; }
     // A file of the skin folder.
     QString SkinFile(const std::string& name) const;
+    // The background at the screen's pixel ratio, as the window paints it (null when it cannot
+    // be loaded). Buttons that draw themselves opaque draw their part of it.
+    const QImage& BackgroundOnScreen();
+    // A child button that draws the background beneath itself (CPngButton::DrawsBackdrop) says
+    // so whenever that or its place changes: the window does not paint there.
+    void ChildBackdropsChanged() { childBackdropsKnown_ = false; }
 
   protected:
     // Reads SCREEN/Main and SCREEN/Mask, sizes the window to the background (decoded when first
@@ -49,8 +55,8 @@ class CBaseDialog : public QDialog {
     // The size of a picture from its header; the failure handler runs when it cannot be read.
     bool PictureSize(const std::string& name, QSize& size);
     const QImage& Background();
-    // The background at the screen's pixel ratio.
-    const QImage& BackgroundOnScreen();
+    // Where the shown child buttons draw the background themselves.
+    const QRegion& ChildBackdrops();
 
     const int resourceId_;
     const std::string skinFolder_;
@@ -58,6 +64,8 @@ class CBaseDialog : public QDialog {
     QString backgroundPath_;
     QImage background_;
     bool backgroundDecoded_ = false;
+    QRegion childBackdrops_;
+    bool childBackdropsKnown_ = false;
     bool applyingSkin_ = false;
     QPoint dragOffset_;
     bool dragging_ = false;

@@ -3,12 +3,14 @@
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "ui/skin/base_dialog.h"
 #include "ui/skin/device_bands.h"
 #include "ui/skin/focus_mark.h"
 #include "ui/skin/png_button_accessible.h"
@@ -107,9 +109,38 @@ bool CPngButton::ChangeOutline(bool outline, QColor color) {
     // The lighting preview sets every key's outline 20 times a second: only a button whose
     // picture changes is repainted. An outline that is off draws no colour.
     const bool changed = outline != outline_ || (outline && color != outlineColor_);
+    const bool switched = outline != outline_;
     outline_ = outline;
     outlineColor_ = color;
+    if (switched) ChooseOutlineOpacity();
     return changed;
+}
+
+void CPngButton::ChooseOutlineOpacity() {
+    const bool opaque =
+        outline_ && qobject_cast<CBaseDialog*>(parentWidget()) != nullptr && !LiesOverSibling();
+    if (!opaque) outlineLook_.Clear();
+    if (opaque == drawsBackdrop_) return;
+    drawsBackdrop_ = opaque;
+    if (auto* window = qobject_cast<CBaseDialog*>(parentWidget())) window->ChildBackdropsChanged();
+}
+
+void CPngButton::BackdropChanged() {
+    if (!drawsBackdrop_) return;
+    if (auto* window = qobject_cast<CBaseDialog*>(parentWidget())) window->ChildBackdropsChanged();
+}
+
+bool CPngButton::LiesOverSibling() const {
+    // Widgets made earlier lie beneath: drawn opaque, the button would hide where they show
+    // through its translucent fill.
+    for (const QObject* child : parentWidget()->children()) {
+        if (child == this) return false;
+        const auto* sibling = qobject_cast<const QWidget*>(child);
+        if (sibling != nullptr && !sibling->isHidden() &&
+            sibling->geometry().intersects(geometry()))
+            return true;
+    }
+    return false;
 }
 
 void CPngButton::SetTextStyle(const TextStyle& style) {
@@ -153,12 +184,14 @@ ButtonState CPngButton::DrawState() const {
     return ButtonState::Normal;
 }
 
-void CPngButton::paintEvent(QPaintEvent*) {
+void CPngButton::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const ButtonState state = DrawState();
     const QPixmap* surface = toggleMode_ && isEnabled() ? toggleSurfaces_[toggleOn_ ? 1 : 0]
                                                         : surfaces_[static_cast<int>(state)];
-    if (outline_) {
+    if (outline_ && drawsBackdrop_) {
+        DrawOpaqueOutline(painter, event->region());
+    } else if (outline_) {
         DrawOutline(painter);
     } else if (surface != nullptr) {
         const auto [drawn, from] = DrawnPart(surface);
@@ -172,17 +205,68 @@ void CPngButton::paintEvent(QPaintEvent*) {
     if (afterDraw_) afterDraw_(*this, surface == surfaces_[0] && !outline_);
 }
 
+bool CPngButton::ComposeOntoSurface(QPainter& painter, const QRegion& region,
+                                    const QImage& backdrop, const QRect& pixels, int ratio) {
+    // Made up straight on the window's surface when the whole button is being painted and lies
+    // on the surface unscaled and unturned: no picture of the key is copied there afterwards.
+    QPaintDevice* target = painter.paintEngine()->paintDevice();
+    const QTransform& transform = painter.deviceTransform();
+    if (target == nullptr || target->devType() != QInternal::Image ||
+        transform.type() > QTransform::TxScale || !region.contains(rect()))
+        return false;
+    const QRectF place = transform.mapRect(QRectF(rect()));
+    const QRect onSurface = place.toRect();
+    auto& surface = *static_cast<QImage*>(target);
+    // A surface shared with another picture would be copied first, and the copy drawn on.
+    if (!surface.isDetached() || QRectF(onSurface) != place || onSurface.size() != pixels.size() ||
+        !surface.rect().contains(onSurface) || !OutlineLook::Handles(surface.format()))
+        return false;
+    outlineLook_.ComposeOnto(surface, onSurface.topLeft(), backdrop, pixels, kOutlinePen * ratio,
+                             outlineColor_);
+    return true;
+}
+
+void CPngButton::DrawOpaqueOutline(QPainter& painter, const QRegion& region) {
+    // The window does not paint beneath the button: its background is drawn here.
+    auto& window = static_cast<CBaseDialog&>(*parentWidget());
+    const QImage& backdrop = window.BackgroundOnScreen();
+    const qreal ratio = devicePixelRatioF();
+    const QPaintDevice* target = painter.paintEngine()->paintDevice();
+    const QImage::Format format = target != nullptr && target->devType() == QInternal::Image
+                                      ? static_cast<const QImage*>(target)->format()
+                                      : QImage::Format_Invalid;
+    const int wholeRatio = qRound(ratio);
+    const QRect pixels(pos() * wholeRatio, size() * wholeRatio);
+    const bool composed = OutlineLook::Handles(format) && qFuzzyCompare(ratio, wholeRatio) &&
+                          qFuzzyCompare(backdrop.devicePixelRatio(), ratio) &&
+                          backdrop.rect().contains(pixels);
+    if (composed && ComposeOntoSurface(painter, region, backdrop, pixels, wholeRatio)) return;
+    if (composed) {
+        const QImage& look =
+            outlineLook_.Compose(backdrop, pixels, kOutlinePen * wholeRatio, outlineColor_, format);
+        DrawInDeviceBands(rect(), ratio, [&](const QRect& band) {
+            DrawSkinPart(painter, band, look, band.topLeft());
+        });
+        return;
+    }
+    // At a fractional pixel ratio, or on a surface of another format: as the window would.
+    DrawInDeviceBands(rect(), ratio, [&](const QRect& band) {
+        DrawSkinPart(painter, band, backdrop, band.topLeft() + pos());
+    });
+    DrawOutline(painter);
+}
+
 void CPngButton::DrawOutline(QPainter& painter) const {
     // The 2-pixel pen centred on the rectangle from (1, 1) to (width - 1, height - 1) covers the
     // button's outer two pixels. It is filled as four bands: the lighting preview repaints every
     // key's outline 20 times a second, and a stroked rectangle costs several times as much.
-    constexpr int kPen = 2;
+    constexpr int kPen = kOutlinePen;
     const int w = width();
     const int h = height();
     const int sideHeight = std::max(0, h - 2 * kPen);
     // A thin outline alone is hard to tell apart on a small key: the inside takes the colour
     // too, translucent so that the key's legend in the picture beneath stays readable.
-    constexpr int kFillAlpha = 90;
+    constexpr int kFillAlpha = kOutlineFillAlpha;
     QColor fill = outlineColor_;
     fill.setAlpha(kFillAlpha);
     DrawInDeviceBands(QRect(kPen, kPen, std::max(0, w - 2 * kPen), sideHeight), devicePixelRatioF(),
@@ -252,7 +336,24 @@ void CPngButton::hideEvent(QHideEvent* event) {
     // the mouse last rested on would still look hovered when the window opens again elsewhere.
     mouseOver_ = false;
     toolTipTimer_.stop();
+    outlineLook_.Clear();  // made again when the window shows
+    BackdropChanged();
     QAbstractButton::hideEvent(event);
+}
+
+void CPngButton::showEvent(QShowEvent* event) {
+    BackdropChanged();
+    QAbstractButton::showEvent(event);
+}
+
+void CPngButton::moveEvent(QMoveEvent* event) {
+    BackdropChanged();
+    QAbstractButton::moveEvent(event);
+}
+
+void CPngButton::resizeEvent(QResizeEvent* event) {
+    BackdropChanged();
+    QAbstractButton::resizeEvent(event);
 }
 
 bool CPngButton::event(QEvent* event) {

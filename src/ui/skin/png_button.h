@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/skin/outline_look.h"
 #include "ui/skin/state_surfaces.h"
 
 namespace tarnix {
@@ -54,6 +55,11 @@ class CPngButton : public QAbstractButton {
     // caller repaints the button's place (the lighting preview asks once for all its keys).
     [[nodiscard]] bool ChangeOutline(bool outline, QColor color);
     bool Outline() const { return outline_; }
+    // Whether the button draws the window's background beneath itself, so that the skinned
+    // window need not paint it first: while the outline is on, on a skinned window, over no
+    // other widget of the window. The window is told whenever that or the button's place
+    // changes.
+    bool DrawsBackdrop() const { return drawsBackdrop_; }
     QColor OutlineColor() const { return outlineColor_; }
     void SetTextStyle(const TextStyle& style);
     void SetTextInsets(QMargins insets);
@@ -79,11 +85,26 @@ class CPngButton : public QAbstractButton {
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void DrawOutline(QPainter& painter) const;
+    // The outline look with the window's background beneath it, over every pixel of the button.
+    void DrawOpaqueOutline(QPainter& painter, const QRegion& region);
+    // DrawOpaqueOutline's look made up straight on the surface the painter draws on, when that
+    // is a picture the look may be written to: false where it is not.
+    bool ComposeOntoSurface(QPainter& painter, const QRegion& region, const QImage& backdrop,
+                            const QRect& pixels, int ratio);
+    // Draws the outline opaque when it is on and nothing of the window but its background lies
+    // beneath the button.
+    void ChooseOutlineOpacity();
+    bool LiesOverSibling() const;
+    // Tells the skinned window that the part it leaves to the button may have changed.
+    void BackdropChanged();
     void DrawText(QPainter& painter, QColor color);
     // The part of `surface` this button draws: its own copy, or the surface with the source.
     std::pair<const QPixmap*, QPoint> DrawnPart(const QPixmap* surface) const;
@@ -100,6 +121,8 @@ class CPngButton : public QAbstractButton {
     bool outline_ = false;
     bool dimmedWhenDisabled_ = false;
     QColor outlineColor_;
+    OutlineLook outlineLook_;
+    bool drawsBackdrop_ = false;
     TextStyle style_;
     QMargins insets_;
     int escapement_ = 0;
