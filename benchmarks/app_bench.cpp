@@ -112,7 +112,8 @@ bool WriteHundredMacros(const testing::SimulatorProcess& sim) {
     SilentPrompt prompt;
     NoTexts texts;
     std::lock_guard lock(store.ConfigLock());
-    return KeyMapWriter{store, link, prompt, texts}.CommitConfig(true);
+    const testing::TempFolder folder;
+    return KeyMapWriter{store, link, prompt, texts, folder.File("data")}.CommitConfig(true);
 }
 
 // The resident memory of this process once the window has started (quietly, in the notification

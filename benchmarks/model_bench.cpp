@@ -89,7 +89,8 @@ void BM_CommitAndBuildImage(benchmark::State& state) {
     link.StateWriter().activeProfile = 0;
     SilentPrompt prompt;
     NoTexts texts;
-    KeyMapWriter writer{store, link, prompt, texts};
+    const testing::TempFolder folder;
+    KeyMapWriter writer{store, link, prompt, texts, folder.File("data")};
     std::lock_guard lock(store.ConfigLock());
     for (auto _ : state)
         benchmark::DoNotOptimize(writer.CommitConfig(true));
@@ -121,7 +122,7 @@ struct SlowKeyboard {
     }
     // False when the simulator or the keyboard in it cannot be had.
     bool Connect() { return sim.Ready() && ConnectKeyboard(link, BuiltInDefaultKeyBlock()); }
-    KeyMapWriter Writer() { return {store, link, prompt, texts}; }
+    KeyMapWriter Writer() { return {store, link, prompt, texts, files.DataFolder()}; }
     ModelServices Services() { return {store, link, texts, prompt, view, files}; }
 
     testing::SimulatorProcess sim;

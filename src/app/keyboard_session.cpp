@@ -5,6 +5,7 @@
 #include "device/firmware_update.h"
 #include "model/archive_file.h"
 #include "model/default_key_block.h"
+#include "model/edit_merge.h"
 #include "model/key_map_writer.h"
 
 namespace tarnix {
@@ -141,6 +142,8 @@ void KeyboardSession::Load(std::function<void()> then) {
             // (a reset, another program, its own profile key).
             link_->StateWriter().activeProfile = -1;
             ModelServices model = DeviceModel();
+            // A write that was cut off is finished (or forgotten) before the keyboard is read.
+            OfferToFinishCutWrite(model);
             const bool read = static_cast<bool>(LoadFromKeyboard(model));
             return Loaded{read, link_->State().activeProfile};
         },
@@ -158,37 +161,91 @@ void KeyboardSession::AfterQueuedJobs(std::function<void()> then) {
     Run([] { return true; }, [then = std::move(then)](bool) { then(); });
 }
 
-bool KeyboardSession::Apply(std::function<void()> then) {
+bool KeyboardSession::Apply(std::function<void(const ApplyResult&)> then) {
     if (!pendingChanges_ || writing_) return false;
     writing_ = true;
     const unsigned changesWritten = changeCount_;
     Run([this] { return WriteChanges(); },
-        [this, changesWritten, then = std::move(then)](bool written) {
+        [this, changesWritten, then = std::move(then)](const ApplyResult& result) {
+            const bool written = result.outcome == ApplyResult::Outcome::Written;
             writing_ = false;
             // Changes made while the write ran stay pending, and can still be undone. The
             // write may have taken some of them to the keyboard (it copies the configuration
             // after the working archive is saved) while the archive holds none: a discard then
             // reads the keyboard, as after a write that failed.
             const bool changedMeanwhile = changeCount_ != changesWritten;
-            keyboardUncertain_ = !written || changedMeanwhile;
+            // Nothing was sent when another program held or changed the keyboard.
+            if (result.outcome != ApplyResult::Outcome::ChangedElsewhere &&
+                result.outcome != ApplyResult::Outcome::Busy) {
+                keyboardUncertain_ = !written || changedMeanwhile;
+            }
             if (written && !changedMeanwhile) {
                 SetPendingChanges(false);
                 history_.Clear();
             }
-            if (then) then();
+            if (then) then(result);
         });
     return true;
 }
 
-bool KeyboardSession::WriteChanges() {
+ApplyResult KeyboardSession::WriteChanges() {
+    ApplyResult result;
+    // Held from the check to the end of the write: no other program writes in between.
+    const HoldResult hold = link_->HoldKeyboard(kHoldWait);
+    if (hold.failure == HoldFailure::Busy) {
+        result.outcome = ApplyResult::Outcome::Busy;
+        result.holders = hold.holders;
+        return result;
+    }
+    if (!hold.hold) return result;
+    if (link_->ChangedElsewhere()) {
+        // The edits were made on what this program read; the keyboard may hold something else
+        // now. Only key maps and macros matter here: lighting and the profile are never pending.
+        auto current = std::make_shared<KeyMapMemory>();
+        if (!ReadKeyMaps(*link_, *current)) return result;
+        std::lock_guard lock(store_.CommitLock());
+        if (store_.HeldKeyMaps() != *current) {
+            result.outcome = ApplyResult::Outcome::ChangedElsewhere;
+            result.current = std::move(current);
+            return result;
+        }
+        link_->SeenAsItIs();
+    }
     bool saved = false;
     {
         std::lock_guard lock(store_.ConfigLock());
         saved = SaveWorkingArchive(WorkingArchivePath(files_.DataFolder()), store_.Config());
     }
-    KeyMapWriter writer{store_, *link_, services_.prompt, services_.texts};
+    KeyMapWriter writer{store_, *link_, services_.prompt, services_.texts, files_.DataFolder()};
     const bool committed = writer.CommitConfig(false);
-    return saved && committed;
+    if (saved && committed) result.outcome = ApplyResult::Outcome::Written;
+    return result;
+}
+
+bool KeyboardSession::KeepBoth(const KeyMapMemory& current) {
+    std::unique_ptr<KeyboardConfig> baseline;
+    {
+        std::lock_guard lock(store_.CommitLock());
+        if (!store_.HeldKeyMaps()) return false;
+        const DeviceState& state = link_->State();
+        baseline = ConfigOfKeyMaps(*store_.HeldKeyMaps(), state, services_.texts);
+    }
+    const std::unique_ptr<KeyboardConfig> now =
+        ConfigOfKeyMaps(current, link_->State(), services_.texts);
+    {
+        std::lock_guard configLock(store_.ConfigLock());
+        std::lock_guard commitLock(store_.CommitLock());
+        std::unique_ptr<KeyboardConfig> merged = tarnix::KeepBoth(*baseline, store_.Config(), *now);
+        store_.MarkEditedProfiles(ProfilesThatDiffer(now->Table(), merged->Table()));
+        store_.Replace(std::move(merged));
+        store_.SetHeldKeyMaps(current);
+        store_.SetMatchesKeyboard(true);
+    }
+    // The edits now stand on what the keyboard holds; an Apply writes them over it.
+    link_->SeenAsItIs();
+    history_.Clear();
+    SetPendingChanges(true);
+    return true;
 }
 
 void KeyboardSession::Restore(std::string path, std::function<void(bool written)> then) {

@@ -53,6 +53,20 @@ struct SessionServices {
     bool startQuietly = false;  // the first connection does not open the window
 };
 
+// How an Apply ended.
+struct ApplyResult {
+    enum class Outcome {
+        Written,
+        Failed,            // not (or not all) written; the changes stay pending
+        ChangedElsewhere,  // another program changed the keyboard first: nothing was written
+        Busy,              // another program kept the keyboard: nothing was written
+    };
+    Outcome outcome = Outcome::Failed;
+    // With ChangedElsewhere: what the keyboard holds now.
+    std::shared_ptr<const KeyMapMemory> current;
+    std::vector<pid_t> holders;  // with Busy, when known
+};
+
 // What the window hears from the session, on its own thread.
 struct SessionCallbacks {
     std::function<void(bool pending)> pendingChanged;
@@ -116,8 +130,22 @@ class KeyboardSession {
     // Some read or write the window asked for has not answered yet.
     bool Busy() const { return jobsUnanswered_ > 0; }
     // Saves the working archive and writes the changes; `then` runs when it ended. False (and
-    // nothing runs) when nothing is pending or a write is already on its way.
-    bool Apply(std::function<void()> then);
+    // nothing runs) when nothing is pending or a write is already on its way. The write holds the
+    // keyboard from every other program, and writes nothing when another one changed the
+    // keyboard since this one read it: `then` hears what the keyboard holds now.
+    bool Apply(std::function<void(const ApplyResult&)> then);
+    // Keeps both: the pending edits are replayed onto `current` (what the keyboard holds now, from
+    // an Apply that found it changed elsewhere), which becomes what they were made on. The caller
+    // describes the keys anew and applies again. False when the edits' baseline is not known
+    // (after a write that failed): the configuration stays as it is.
+    [[nodiscard]] bool KeepBoth(const KeyMapMemory& current);
+    // The next Apply writes what the window shows over whatever another program changed.
+    void WriteOver() {
+        store_.fullWriteRequest = true;
+        link_->SeenAsItIs();
+    }
+    // Another program said it changed the keyboard: the next Apply reads it first.
+    void NoteChangedElsewhere() { link_->MarkChangedElsewhere(); }
     // Loads, saves and writes an archive; RestoreArchive tells the user what did not work, and
     // `then` hears whether it reached the keyboard.
     void Restore(std::string path, std::function<void(bool written)> then = {});
@@ -148,7 +176,7 @@ class KeyboardSession {
     static std::unique_ptr<DeviceLink> MakeLink(const KeyboardAccess& access);
     // The model's services for the device thread: the buttons change through queued copies.
     ModelServices DeviceModel();
-    [[nodiscard]] bool WriteChanges();
+    [[nodiscard]] ApplyResult WriteChanges();
     // Undo or redo (`step`), refused while a load or restore is on its way.
     [[nodiscard]] bool TakeBack(bool (ConfigHistory::*step)(KeyboardConfig&));
 

@@ -21,6 +21,7 @@
 #include "model/archive_file.h"
 #include "model/assignment_description.h"
 #include "platform/free_memory.h"
+#include "platform/lock_holders.h"
 #include "platform/set_aside.h"
 #include "ui/skin/reading_order.h"
 #include "ui/skin/skin_image.h"
@@ -522,8 +523,10 @@ void CTarnixDlg::KeyboardChangedElsewhere() {
         session_.Load([this] { lightingPage_->ReloadLighting(); });
         return;
     }
-    // The lighting and the active profile are written at once, never pending: they follow.
+    // The lighting and the active profile are written at once, never pending: they follow. The
+    // next Apply reads the keyboard first and asks before writing.
     changedElsewhere_ = true;
+    session_.NoteChangedElsewhere();
     KeyboardSwitchedProfile();
 }
 
@@ -534,28 +537,46 @@ void CTarnixDlg::RetryAfterQueuedJobs(std::function<void()> retry) {
 }
 
 void CTarnixDlg::Apply() {
-    if (changedElsewhere_ && session_.PendingChanges() && !session_.Writing()) {
-        const PromptAnswer answer =
-            services_.prompt.ShowMessage(services_.language.Text("MAIN_PROMPT_CHANGED_ELSEWHERE"),
-                                         PromptButtons::YesNoCancel, {.defaultNo = true});
-        // Cancel (Escape, or the box closed): nothing is written and nothing discarded; the
-        // next Apply asks again.
-        if (answer == PromptAnswer::Cancel) return;
-        changedElsewhere_ = false;
-        if (answer != PromptAnswer::Yes) {
-            // No: the other change stays, and the window shows it.
-            session_.Load([this] { lightingPage_->ReloadLighting(); });
-            return;
-        }
-        // Yes: what the window shows goes to the keyboard whole, so that the profiles the user
-        // did not edit do not keep the other change while the window shows its own.
-        session_.Store().fullWriteRequest = true;
-    }
     busy_->Begin();
     // The write runs on the device thread: the window keeps painting and answering while the
-    // busy picture turns, and the keyboard's questions reach it like any other.
+    // busy picture turns (also while another program holds the keyboard and the write waits),
+    // and the keyboard's questions reach it like any other.
     const auto done = [this] { busy_->EndSoon([this] { return session_.Writing(); }); };
-    if (!session_.Apply(done)) done();
+    if (!session_.Apply([this, done](const ApplyResult& result) {
+            done();
+            Applied(result);
+        })) {
+        done();
+    }
+}
+
+void CTarnixDlg::Applied(const ApplyResult& result) {
+    if (result.outcome == ApplyResult::Outcome::Busy) {
+        services_.prompt.ShowMessage(
+            FormatWithString(services_.language.Text("MAIN_PROMPT_KEYBOARD_BUSY"),
+                             DescribeProcesses(result.holders)),
+            PromptButtons::Ok);
+        return;
+    }
+    if (result.outcome != ApplyResult::Outcome::ChangedElsewhere || !result.current) return;
+    const PromptAnswer answer =
+        services_.prompt.ShowMessage(services_.language.Text("MAIN_PROMPT_CHANGED_ELSEWHERE"),
+                                     PromptButtons::YesNoCancel, {.defaultNo = true});
+    // Cancel (Escape, or the box closed): nothing is written and nothing discarded; the next
+    // Apply asks again.
+    if (answer == PromptAnswer::Cancel || !session_.PendingChanges()) return;
+    changedElsewhere_ = false;
+    if (answer != PromptAnswer::Yes) {
+        // No: the other change stays, and the window shows it.
+        session_.Load([this] { lightingPage_->ReloadLighting(); });
+        return;
+    }
+    // Yes: the edits now stand on the other change; the keys show both, and the write goes on.
+    // Without a record of what the edits were made on (a write of them failed before) they
+    // cannot be told from the rest: what the window shows is written whole.
+    if (!session_.KeepBoth(*result.current)) session_.WriteOver();
+    keyboard_.RedrawAssignments(session_.Store(), services_.language, session_.ShownProfile());
+    Apply();
 }
 
 void CTarnixDlg::Exit() {

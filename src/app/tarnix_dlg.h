@@ -145,6 +145,9 @@ class CTarnixDlg : public CBaseDialog, public KeyButtonView {
     // The keyboard is back: the window that was open when it left opens again.
     void ReopenAfterReturn();
     void Apply();
+    // What the window does once an Apply ended: asks when another program changed the keyboard
+    // first, says so when another kept it busy.
+    void Applied(const ApplyResult& result);
     bool SwitchProfile(int profile);
     // Before the keyboard's configuration is switched or reloaded over changes not yet applied:
     // the user says whether they are written first (Yes) or discarded (No).

@@ -17,7 +17,7 @@ int BackupCommand(CliEnvironment& environment, Arguments arguments) {
     constexpr std::string_view kUsage = "usage: tarnixctl backup FILE\n";
     const std::optional<std::string_view> file = SingleFile(arguments);
     if (!file) return UsageError("backup takes one file name", kUsage);
-    if (!environment.Connect()) return kExitNoKeyboard;
+    if (const int failed = environment.Connect()) return failed;
     const KeyboardRead read =
         SnapshotKeyboard(environment.link, environment.language, std::string(*file));
     if (read.failure == KeyboardReadFailure::File) {
@@ -37,9 +37,14 @@ int RestoreCommand(CliEnvironment& environment, Arguments arguments) {
     constexpr std::string_view kUsage = "usage: tarnixctl restore FILE\n";
     const std::optional<std::string_view> file = SingleFile(arguments);
     if (!file) return UsageError("restore takes one file name", kUsage);
-    if (!environment.Connect()) return kExitNoKeyboard;
+    if (const int failed = environment.Connect()) return failed;
     ModelServices services = environment.Services();
-    return RestoreArchive(services, std::string(*file)) ? kExitOk : kExitFailed;
+    WriteReport report;
+    if (RestoreArchive(services, std::string(*file), &report)) return kExitOk;
+    // A file that is not a valid archive was refused with its own message before any write.
+    if (report.written.empty() && report.notWritten.empty() && report.reason.empty())
+        return kExitFailed;
+    return environment.ReportWrite(report);
 }
 
 int ValidateCommand(CliEnvironment& environment, Arguments arguments) {

@@ -44,7 +44,7 @@ int AssignCommand(CliEnvironment& environment, Arguments arguments) {
     if (words.size() != 2) return UsageError("assign takes a key and an action", kUsage);
     const std::optional<int> index = RecordIndexNamed(words[0], environment.language);
     if (!index) return UsageError("'" + std::string(words[0]) + "' is not a key", kUsage);
-    if (!environment.Connect()) return kExitNoKeyboard;
+    if (const int failed = environment.Connect(true)) return failed;
 
     if (!environment.LoadConfiguration()) return kExitFailed;
     const int active = environment.link.DevGetActiveProfile();
@@ -66,9 +66,11 @@ int AssignCommand(CliEnvironment& environment, Arguments arguments) {
     static_cast<void>(
         SaveWorkingArchive(WorkingArchivePath(environment.files.DataFolder()), config));
     // The edited profile is written, as Apply writes it.
-    KeyMapWriter writer{environment.store, environment.link, environment.prompt,
-                        environment.language};
-    return writer.CommitConfig(false) ? kExitOk : kExitFailed;
+    KeyMapWriter writer{environment.store,     environment.link,
+                        environment.prompt,    environment.language,
+                        environment.files.DataFolder(), "tarnixctl assign"};
+    static_cast<void>(writer.CommitConfig(false));
+    return environment.ReportWrite(writer.report, writer.namesDropped);
 }
 
 }  // namespace tarnix

@@ -28,6 +28,7 @@ int KeysCommand(CliEnvironment& environment, Arguments arguments);
 int ColoursCommand(CliEnvironment& environment, Arguments arguments);
 int ExportCommand(CliEnvironment& environment, Arguments arguments);
 int ImportCommand(CliEnvironment& environment, Arguments arguments);
+int RepairCommand(CliEnvironment& environment, Arguments arguments);
 
 // Six hexadecimal digits RRGGBB as red, green and blue.
 std::optional<std::array<std::uint8_t, 3>> ColourOf(std::string_view word);

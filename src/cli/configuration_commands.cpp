@@ -56,7 +56,7 @@ int ExportCommand(CliEnvironment& environment, Arguments arguments) {
     constexpr std::string_view kUsage = "usage: tarnixctl export FILE\n";
     const std::optional<std::string> file = SingleFile(arguments);
     if (!file) return UsageError("export takes one file name", kUsage);
-    if (!environment.Connect()) return kExitNoKeyboard;
+    if (const int failed = environment.Connect()) return failed;
     if (!environment.LoadConfiguration()) return kExitFailed;
     DeviceLink& link = environment.link;
     const LightingRead lighting = ReadLighting(link);
@@ -105,14 +105,14 @@ int ImportCommand(CliEnvironment& environment, Arguments arguments) {
     const std::optional<Configuration> configuration =
         ReadConfigurationFile(*file, environment.language);
     if (!configuration) return kExitFailed;
-    if (!environment.Connect()) return kExitNoKeyboard;
+    if (const int failed = environment.Connect(true)) return failed;
     if (!environment.LoadConfiguration()) return kExitFailed;
     DeviceLink& link = environment.link;
     const LightingRead lighting = ReadLighting(link);
     if (!lighting.records || !lighting.status)
-        return Failed("cannot read the lighting from the keyboard; nothing was changed");
-    // Every profile's lighting is planned before anything is written: a mode the keyboard does
-    // not offer stops the whole import.
+        return Failed("cannot read the lighting from the keyboard; nothing was written");
+    // Everything is planned before anything is written: a mode the keyboard does not offer, or
+    // macros that do not fit, stop the whole import.
     std::vector<SettingsBatch> lightingWrites;
     for (int profile = 0; profile < 3; ++profile) {
         const auto p = static_cast<std::size_t>(profile);
@@ -124,9 +124,22 @@ int ImportCommand(CliEnvironment& environment, Arguments arguments) {
             return Failed(*file + ": profiles[" + std::to_string(profile) +
                           "].lighting.mode: the keyboard offers no selectable mode " +
                           std::to_string(configuration->profiles[p].lighting.mode) +
-                          "; nothing was changed");
+                          "; nothing was written");
         }
         lightingWrites.insert(lightingWrites.end(), plan.batches.begin(), plan.batches.end());
+    }
+    // The colours go into each profile's layout in use, and the keyboard takes the whole layout.
+    environment.files.EnsureDataFolder();
+    const int keyCount = static_cast<int>(link.State().keyCount);
+    std::vector<KeyColourBatch> colourWrites;
+    for (int profile = 0; profile < 3; ++profile) {
+        KeyColourTable table(environment.files);
+        table.Load(profile, true);
+        for (const auto& [position, colour] :
+             configuration->profiles[static_cast<std::size_t>(profile)].colours) {
+            static_cast<void>(table.SetPositionColour(profile, position, colour));
+        }
+        colourWrites.push_back(table.Send(profile, keyCount));
     }
 
     // The macros as the window installs a list (keys of other layers that played a macro that is
@@ -156,33 +169,18 @@ int ImportCommand(CliEnvironment& environment, Arguments arguments) {
         static_cast<void>(
             SaveWorkingArchive(WorkingArchivePath(environment.files.DataFolder()), config));
     }
-    bool allTaken = true;
-    KeyMapWriter writer{store, link, environment.prompt, environment.language};
-    if (!writer.CommitConfig(true)) {
-        allTaken = false;
-        Failed("the keyboard did not take the key maps and macros");
-    }
-    if (!SendLightingWrites(link, lightingWrites)) {
-        allTaken = false;
-        Failed("the keyboard did not take the lighting");
-    }
-    // The colours go into each profile's layout in use, and the keyboard takes the whole layout.
-    environment.files.EnsureDataFolder();
-    const int keyCount = static_cast<int>(link.State().keyCount);
-    for (int profile = 0; profile < 3; ++profile) {
-        KeyColourTable table(environment.files);
-        table.Load(profile, true);
-        for (const auto& [position, colour] :
-             configuration->profiles[static_cast<std::size_t>(profile)].colours) {
-            static_cast<void>(table.SetPositionColour(profile, position, colour));
-        }
-        if (!SendKeyColours(link, table.Send(profile, keyCount))) {
-            allTaken = false;
-            Failed("the keyboard did not take the key colours of profile " +
-                   std::to_string(profile + 1));
-        }
-    }
-    return allTaken ? kExitOk : kExitFailed;
+    // Key maps, macros, lighting and colours go as one write: the macros' size is checked
+    // before the first request, and a write that is cut can be finished by tarnixctl repair.
+    KeyMapWriter writer{store,
+                        link,
+                        environment.prompt,
+                        environment.language,
+                        environment.files.DataFolder(),
+                        "tarnixctl import",
+                        std::move(lightingWrites),
+                        std::move(colourWrites)};
+    static_cast<void>(writer.CommitConfig(true));
+    return environment.ReportWrite(writer.report, writer.namesDropped);
 }
 
 }  // namespace tarnix

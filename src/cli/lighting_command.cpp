@@ -150,7 +150,7 @@ int LightingCommand(CliEnvironment& environment, Arguments arguments) {
     LightingOptions options;
     if (const std::optional<std::string> error = Parse(arguments, options))
         return UsageError(*error, kUsage);
-    if (!environment.Connect()) return kExitNoKeyboard;
+    if (const int failed = environment.Connect(options.Any())) return failed;
     DeviceLink& link = environment.link;
     const int profile = options.profile ? *options.profile - 1 : link.DevGetActiveProfile();
     const LightingRead read = profile < 0 ? LightingRead{} : ReadLighting(link);

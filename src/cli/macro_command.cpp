@@ -54,17 +54,21 @@ std::uint16_t FreeId(const MacroList& macros) {
 }
 
 // Puts `macros` in the configuration (the keys of every profile follow their macros), keeps the
-// working archive, and writes the macros with the active profile's key map, or with all three.
-bool WriteMacros(CliEnvironment& environment, const MacroList& macros, bool allProfiles) {
+// working archive, and writes the macros with the active profile's key map, or with all three;
+// the exit code, after saying what did not go as asked.
+int WriteMacros(CliEnvironment& environment, const MacroList& macros, bool allProfiles,
+                const char* operation) {
     ReplaceMacroList(environment.store, environment.view, environment.language,
                      environment.link.DevGetActiveProfile(), macros);
     // The working archive exists only once the program has met the keyboard, and every
     // connection rewrites it from the keyboard: the keyboard write is what counts.
     static_cast<void>(SaveWorkingArchive(WorkingArchivePath(environment.files.DataFolder()),
                                          environment.store.Config()));
-    KeyMapWriter writer{environment.store, environment.link, environment.prompt,
-                        environment.language};
-    return writer.CommitConfig(allProfiles);
+    KeyMapWriter writer{environment.store,  environment.link,
+                        environment.prompt, environment.language,
+                        environment.files.DataFolder(), operation};
+    static_cast<void>(writer.CommitConfig(allProfiles));
+    return environment.ReportWrite(writer.report, writer.namesDropped);
 }
 
 int Import(CliEnvironment& environment, std::string_view file, std::optional<int> replace) {
@@ -77,7 +81,7 @@ int Import(CliEnvironment& environment, std::string_view file, std::optional<int
                      where.c_str(), error.reason.c_str());
         return kExitFailed;
     }
-    if (!environment.Connect()) return kExitNoKeyboard;
+    if (const int failed = environment.Connect(true)) return failed;
     if (!environment.LoadConfiguration()) return kExitFailed;
     std::lock_guard lock(environment.store.ConfigLock());
     MacroList macros = environment.store.Config().macros;
@@ -93,16 +97,16 @@ int Import(CliEnvironment& environment, std::string_view file, std::optional<int
         if (imported->id == 0) return UsageError("the keyboard already holds 100 macros", kUsage);
         macros.push_back(*imported);
     }
-    if (!WriteMacros(environment, macros, false)) return kExitFailed;
-    std::printf("%d\n", imported->id);
-    return kExitOk;
+    const int written = WriteMacros(environment, macros, false, "tarnixctl macro import");
+    if (written == kExitOk) std::printf("%d\n", imported->id);
+    return written;
 }
 
 // Deletes macro `id`: keys of any profile that play it return to their default, and since keys
 // play macros by position, all three key maps are written with the macros.
 int Delete(CliEnvironment& environment, std::string_view idWord) {
     const std::optional<int> id = NumberIn(idWord, 1, kMaxMacros);
-    if (!environment.Connect()) return kExitNoKeyboard;
+    if (const int failed = environment.Connect(true)) return failed;
     if (!environment.LoadConfiguration()) return kExitFailed;
     std::lock_guard lock(environment.store.ConfigLock());
     MacroList macros = environment.store.Config().macros;
@@ -111,7 +115,7 @@ int Delete(CliEnvironment& environment, std::string_view idWord) {
     if (gone == macros.end())
         return UsageError("the keyboard has no macro '" + std::string(idWord) + "'", kUsage);
     macros.erase(gone);
-    return WriteMacros(environment, macros, true) ? kExitOk : kExitFailed;
+    return WriteMacros(environment, macros, true, "tarnixctl macro delete");
 }
 
 }  // namespace
@@ -134,7 +138,7 @@ int MacroCommand(CliEnvironment& environment, Arguments arguments) {
         !(action == "export" && arguments.size() == 3)) {
         return UsageError("unknown or incomplete macro command", kUsage);
     }
-    if (!environment.Connect()) return kExitNoKeyboard;
+    if (const int failed = environment.Connect()) return failed;
     if (!environment.LoadConfiguration()) return kExitFailed;
     std::lock_guard lock(environment.store.ConfigLock());
     const MacroList& macros = environment.store.Config().macros;

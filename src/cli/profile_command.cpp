@@ -18,7 +18,7 @@ int ProfileCommand(CliEnvironment& environment, Arguments arguments) {
         }
         wanted = *number;
     }
-    if (!environment.Connect()) return kExitNoKeyboard;
+    if (const int failed = environment.Connect(wanted != 0)) return failed;
     DeviceLink& link = environment.link;
     if (wanted != 0) link.DevSetActiveProfile(wanted - 1);
     const int active = link.DevGetActiveProfile();

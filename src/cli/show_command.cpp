@@ -132,7 +132,7 @@ int KeysCommand(CliEnvironment& environment, Arguments arguments) {
             return UsageError("--profile takes 1, 2 or 3", kUsage);
         }
     }
-    if (!environment.Connect()) return kExitNoKeyboard;
+    if (const int failed = environment.Connect()) return failed;
     if (!environment.LoadConfiguration()) return kExitFailed;
     nlohmann::json document;
     {

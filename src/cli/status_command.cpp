@@ -2,6 +2,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
+#include "model/write_intent.h"
+#include "platform/text_encoding.h"
 
 namespace tarnix {
 namespace {
@@ -33,10 +35,14 @@ int StatusCommand(CliEnvironment& environment, Arguments arguments) {
             return UsageError("unknown option '" + std::string(argument) + "'", kUsage);
         json = true;
     }
-    if (!environment.Connect()) {
-        if (json) std::printf("%s\n", nlohmann::json{{"connected", false}}.dump(2).c_str());
-        return kExitNoKeyboard;
+    if (const int failed = environment.Connect()) {
+        if (json && failed == kExitNoKeyboard)
+            std::printf("%s\n", nlohmann::json{{"connected", false}}.dump(2).c_str());
+        return failed;
     }
+    const LeftIntent left = LeftWriteIntent(environment.files.DataFolder());
+    const std::string unfinished =
+        !left.present ? "" : left.intent ? left.intent->operation : "a write";
     StatusBlock status{};
     if (environment.link.DevReadStatus(status) != kDevOk) {
         std::fprintf(stderr, "tarnixctl: the keyboard did not answer\n");
@@ -58,10 +64,13 @@ int StatusCommand(CliEnvironment& environment, Arguments arguments) {
                                    {"firmwareVersion", firmware},
                                    {"activeProfile", profile},
                                    {"macroCapacity", capacity},
-                                   {"modes", nlohmann::json::array()}};
+                                   {"modes", nlohmann::json::array()},
+                                   {"unfinishedWrite", nullptr}};
+        if (left.present) document["unfinishedWrite"] = unfinished;
         for (const Mode& mode : modes)
             document["modes"].push_back({{"number", mode.number}, {"name", mode.name}});
-        std::printf("%s\n", document.dump(2).c_str());
+        std::printf("%s\n",
+                    document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
         return kExitOk;
     }
     std::printf("Keyboard: connected (%s)\n", environment.node.c_str());
@@ -73,6 +82,11 @@ int StatusCommand(CliEnvironment& environment, Arguments arguments) {
     std::printf("Lighting modes:\n");
     for (const Mode& mode : modes)
         std::printf("  %2u  %s\n", mode.number, mode.name.c_str());
+    if (left.present) {
+        std::printf("Unfinished write: %s was cut off; the keyboard may hold only part of it "
+                    "(tarnixctl repair finishes it)\n",
+                    EscapeControls(unfinished).c_str());
+    }
     return kExitOk;
 }
 

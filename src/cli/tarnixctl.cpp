@@ -113,6 +113,12 @@ constexpr Command kCommands[] = {
      "Checks the whole of FILE, as export writes it, and writes it to the keyboard. A file\n"
      "with any wrong entry is reported with the entry's path (profiles[1].keys.A) and nothing\n"
      "is written.\n"},
+    {"repair", RepairCommand,
+     "usage: tarnixctl repair [--discard]\n"
+     "Finishes a write to the keyboard that was cut off (the command or the program was killed,\n"
+     "the keyboard refused a request or was unplugged), which left the keyboard holding only\n"
+     "part of it: the write's intent, kept in the data folder until the keyboard holds all of\n"
+     "it, is sent again. With --discard, forgets the intent and leaves the keyboard as it is.\n"},
 };
 
 constexpr std::string_view kOverview =
@@ -133,12 +139,15 @@ constexpr std::string_view kOverview =
     "  profile [N]          the active profile (1-3), or makes N active\n"
     "  lighting [OPTIONS]   a profile's lighting, or changes it\n"
     "  preview MODE [...]   plays a lighting mode in the terminal\n"
-    "  doctor [--json]      why the keyboard cannot be used, and the fixes\n\n"
-    "tarnixctl COMMAND --help describes a command. Exit codes: 0 success, 1 the operation\n"
-    "failed, 2 wrong usage, 3 no keyboard found. While the Tarnix program runs, it hears of\n"
-    "changes made here: it shows them, or, with changes of its own not yet applied, asks\n"
-    "before writing over them. TARNIX_SYSFS_ROOT and TARNIX_DEV_ROOT point tarnixctl at a\n"
-    "keyboard simulator.\n";
+    "  doctor [--json]      why the keyboard cannot be used, and the fixes\n"
+    "  repair [--discard]   finishes a write that was cut off\n\n"
+    "tarnixctl COMMAND --help describes a command. Exit codes: 0 success; 1 failed, nothing\n"
+    "written; 2 wrong usage; 3 no keyboard found; 4 the keyboard holds only part of a write\n"
+    "(tarnixctl repair finishes it); 5 another program kept the keyboard busy. A command keeps\n"
+    "the keyboard from start to end; another one waits for it, and says whom it waits for.\n"
+    "While the Tarnix program runs, it hears of changes made here: it shows them, or, with\n"
+    "changes of its own not yet applied, asks before writing over them. TARNIX_SYSFS_ROOT and\n"
+    "TARNIX_DEV_ROOT point tarnixctl at a keyboard simulator.\n";
 
 // The Tarnix program of this user, when it runs, hears that the keyboard was changed here: it
 // reloads, or asks before its next Apply writes its older copy over the change. Nobody
@@ -195,6 +204,8 @@ int main(int argc, char** argv) {
         }
         CliEnvironment environment;
         const int status = command.run(environment, arguments);
+        // The keyboard is let go before the program hears of the change, so it can read it.
+        environment.hold.Release();
         // Whatever the outcome: even a write that failed half-way may have changed the keyboard.
         if (environment.link.WritesSent() > 0) TellRunningProgram();
         for (const std::string& kept : TakeSetAsideFiles()) {

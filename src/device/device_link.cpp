@@ -1,5 +1,7 @@
 #include "device/device_link.h"
 
+#include "platform/lock_holders.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -52,21 +54,89 @@ DeviceLink::DeviceLink(HidRoots roots)
 DeviceLink::DeviceLink(CommandTransport& transport)
     : roots_(HidRoots::FromEnvironment()), commandDevice_(roots_), transport_(transport) {}
 
-bool DeviceLink::LockOutOtherProcesses() {
-    if (!processLock_ || processLockNode_ != transport_.Path()) {
-        std::string error;
-        const std::optional<std::string> file =
-            InterprocessLock::LockFileFor(transport_.Path(), error);
-        if (!file) {
-            ReportLockProblem(error);
-            return false;
-        }
-        processLockNode_ = transport_.Path();
-        processLock_ = std::make_unique<InterprocessLock>(*file);
+bool DeviceLink::UseProcessLockOfNode() {
+    if (processLock_ && processLockNode_ == transport_.Path()) return true;
+    std::string error;
+    const std::optional<std::string> file = InterprocessLock::LockFileFor(transport_.Path(), error);
+    if (!file) {
+        ReportLockProblem(error);
+        return false;
     }
-    if (processLock_->Acquire(LockWait())) return true;
+    processLockNode_ = transport_.Path();
+    processLock_ = std::make_unique<InterprocessLock>(*file);
+    // Another node, another lock file: its generation says nothing of what was seen before.
+    generationKnown_ = false;
+    return true;
+}
+
+bool DeviceLink::LockOutOtherProcesses() {
+    if (!UseProcessLockOfNode()) return false;
+    if (processLock_->Held()) return true;
+    if (processLock_->Acquire(LockWait())) {
+        TookProcessLock();
+        return true;
+    }
     if (!processLock_->Problem().empty()) ReportLockProblem(processLock_->Problem());
     return false;
+}
+
+void DeviceLink::TookProcessLock() {
+    const std::uint64_t generation = processLock_->Generation();
+    if (generationKnown_ && generation != leftGeneration_) changedElsewhere_ = true;
+    writesWhenLocked_ = writesSent_;
+}
+
+void DeviceLink::LetGoOfProcessLock() {
+    if (!processLock_ || !processLock_->Held()) return;
+    // Whoever takes the lock next learns from the raised generation that the keyboard changed.
+    leftGeneration_ = writesSent_ != writesWhenLocked_ ? processLock_->RaiseGeneration()
+                                                       : processLock_->Generation();
+    generationKnown_ = true;
+    processLock_->Release();
+}
+
+HoldResult DeviceLink::HoldKeyboard(std::chrono::milliseconds wait,
+                                    const std::function<void(const std::vector<pid_t>&)>& waiting) {
+    HoldResult result;
+    if (!state_.devicePresent) {
+        result.failure = HoldFailure::Absent;
+        return result;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    if (!operations_.Enter(wait)) {
+        result.failure = HoldFailure::Busy;
+        return result;
+    }
+    KeyboardHold hold(this);  // leaves the operation on every early return
+    std::unique_lock lock(deviceLock_);
+    if (!UseProcessLockOfNode()) {
+        result.failure = HoldFailure::Unusable;
+        result.problem = reportedLockProblem_;
+        return result;
+    }
+    if (!processLock_->Held()) {
+        if (!processLock_->TryAcquire()) {
+            if (!processLock_->Problem().empty()) {
+                result.failure = HoldFailure::Unusable;
+                result.problem = processLock_->Problem();
+                return result;
+            }
+            const LockHolders holders = LockHoldersOf(processLock_->File());
+            lock.unlock();
+            if (waiting) waiting(holders.pids);
+            lock.lock();
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (!processLock_->Acquire(std::max(left, std::chrono::milliseconds(0)))) {
+                result.failure = HoldFailure::Busy;
+                result.holders = LockHoldersOf(processLock_->File()).pids;
+                return result;
+            }
+        }
+        TookProcessLock();
+    }
+    result.hold = std::move(hold);
+    return result;
 }
 
 void DeviceLink::ReportLockProblem(const std::string& problem) {
@@ -117,6 +187,18 @@ void DeviceLink::DiscardWaitingReports() {
     std::size_t read = 0;
     for (int i = 0; i < kMaxDiscardedReports && transport_.Read(stale, read, 0); ++i) {
     }
+}
+
+KeyboardHold& KeyboardHold::operator=(KeyboardHold&& other) noexcept {
+    if (this != &other) {
+        Release();
+        link_ = std::exchange(other.link_, nullptr);
+    }
+    return *this;
+}
+
+void KeyboardHold::Release() {
+    if (DeviceLink* link = std::exchange(link_, nullptr)) link->operations_.Leave();
 }
 
 DevResult DeviceLink::DevTransact(std::span<const std::uint8_t> request,

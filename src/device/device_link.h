@@ -8,12 +8,17 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+#include <functional>
 
 #include "device/command_report.h"
 #include "device/command_transport.h"
@@ -28,6 +33,42 @@ struct ExchangeTimeouts {
     int writeMs = 1000;
     int readMs = 300;
     int attempts = 4;
+};
+
+class DeviceLink;
+
+// How long a whole operation waits for another process's to end before it gives up.
+inline constexpr std::chrono::milliseconds kHoldWait{60000};
+
+// The keyboard kept to one thread of this process, and from every other process, for a whole
+// operation (a read, its change and its write); let go when it ends.
+class KeyboardHold {
+  public:
+    KeyboardHold() = default;
+    KeyboardHold(KeyboardHold&& other) noexcept : link_(std::exchange(other.link_, nullptr)) {}
+    KeyboardHold& operator=(KeyboardHold&& other) noexcept;
+    ~KeyboardHold() { Release(); }
+    explicit operator bool() const { return link_ != nullptr; }
+    void Release();
+
+  private:
+    friend class DeviceLink;
+    explicit KeyboardHold(DeviceLink* link) : link_(link) {}
+    DeviceLink* link_ = nullptr;
+};
+
+enum class HoldFailure {
+    None,
+    Absent,    // no keyboard
+    Busy,      // another process (or thread) kept it for the whole wait
+    Unusable,  // the lock cannot be had at all (see `problem`)
+};
+
+struct HoldResult {
+    KeyboardHold hold;
+    HoldFailure failure = HoldFailure::None;
+    std::vector<pid_t> holders;  // with Busy: the processes that hold the keyboard, when known
+    std::string problem;         // with Unusable: why
 };
 
 struct LockBounds {
@@ -88,6 +129,20 @@ class DeviceLink {
     // Makes `profile` the keyboard's active profile; a negative profile does nothing.
     void DevSetActiveProfile(int profile);
 
+    // Keeps the keyboard for a whole operation: other threads of this process and other
+    // processes wait until the hold ends. Waits up to `wait`; when another process holds the
+    // keyboard now, `waiting` hears who first (an empty list when that cannot be told).
+    [[nodiscard]] HoldResult HoldKeyboard(
+        std::chrono::milliseconds wait,
+        const std::function<void(const std::vector<pid_t>&)>& waiting = {});
+    // Whether another process wrote to the keyboard since this one last let go of it: what
+    // this process read before may no longer be what the keyboard holds. Stays set until
+    // SeenAsItIs, which a read of the keyboard's configuration calls under its hold.
+    bool ChangedElsewhere() const { return changedElsewhere_; }
+    void SeenAsItIs() { changedElsewhere_ = false; }
+    // Another program said it changed the keyboard (it may not take the lock: a reset).
+    void MarkChangedElsewhere() { changedElsewhere_ = true; }
+
     // How many requests that change the keyboard's memory were sent, answered or not.
     unsigned WritesSent() const { return writesSent_; }
 
@@ -115,6 +170,13 @@ class DeviceLink {
     // False also when the lock cannot be had at all (no private runtime folder, a lock file that
     // cannot be opened); that is said on standard error, once per cause.
     bool LockOutOtherProcesses();
+    // The process lock of the open node, made anew when the node changed; false (said on
+    // standard error) when it cannot be had.
+    bool UseProcessLockOfNode();
+    // The write generation when the process lock was taken and when it is let go.
+    void TookProcessLock();
+    void LetGoOfProcessLock();
+    friend class KeyboardHold;
     void ReportLockProblem(const std::string& problem);
     std::chrono::milliseconds LockWait() const {
         return std::chrono::milliseconds(lockBounds_.waitMs);
@@ -131,10 +193,12 @@ class DeviceLink {
     std::string processLockNode_;
     std::string reportedLockProblem_;
     std::atomic<unsigned> writesSent_{0};
+    unsigned writesWhenLocked_ = 0;
+    bool generationKnown_ = false;   // leftGeneration_ is that of the current lock file
+    std::uint64_t leftGeneration_ = 0;
+    std::atomic<bool> changedElsewhere_{false};
     // Declared last: its watchdog lets go of processLock_, so it ends first.
-    OperationLock operations_{[this] {
-        if (processLock_) processLock_->Release();
-    }};
+    OperationLock operations_{[this] { LetGoOfProcessLock(); }};
 };
 
 }  // namespace tarnix

@@ -33,8 +33,7 @@ bool ReadArrivalState(DeviceLink& link) {
     return defaultBlockRead;
 }
 
-std::optional<KeyboardConnection> ConnectKeyboard(
-    DeviceLink& link, std::span<const std::uint8_t> fallbackDefaultBlock) {
+std::optional<std::string> OpenKeyboard(DeviceLink& link) {
     HidDevice& device = link.CommandDevice();
     if (!device.Enumerate()) return std::nullopt;
     std::optional<std::string> found;
@@ -44,6 +43,12 @@ std::optional<KeyboardConnection> ConnectKeyboard(
         break;
     }
     device.FreePathList();
+    return found;
+}
+
+std::optional<KeyboardConnection> ConnectKeyboard(
+    DeviceLink& link, std::span<const std::uint8_t> fallbackDefaultBlock) {
+    const std::optional<std::string> found = OpenKeyboard(link);
     if (!found) return std::nullopt;
     link.StateWriter().SetDefaultKeyBlockStart(fallbackDefaultBlock);
     return KeyboardConnection{*found, ReadArrivalState(link)};

@@ -31,6 +31,10 @@ struct KeyboardConnection {
     bool defaultBlockRead = false;  // false: `fallbackDefaultBlock` stands in for it
 };
 
+// Opens the keyboard's command interface on `link`; its node, or nothing when no keyboard is
+// connected. ReadArrivalState follows (ConnectKeyboard does both).
+std::optional<std::string> OpenKeyboard(DeviceLink& link);
+
 // Opens the keyboard's command interface on `link`, installs `fallbackDefaultBlock` and reads
 // the arrival state over it; nothing when no keyboard is connected.
 std::optional<KeyboardConnection> ConnectKeyboard(

@@ -34,6 +34,7 @@ struct KeyColourWrite {
 struct KeyColourBatch {
     int profile = 0;
     std::vector<KeyColourWrite> writes;
+    bool operator==(const KeyColourBatch&) const = default;
 };
 
 // Sends the batch: true when the keyboard took every write. The window does not look at the

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 
+#include "model/key_map_plan.h"
 #include "model/keyboard_config.h"
 
 namespace tarnix {
@@ -48,6 +50,12 @@ class ConfigStore {
         committed_ = std::move(committed);
     }
 
+    // The keyboard's key maps and macros byte for byte, as this process last read or wrote them;
+    // nothing when unknown (before the first read, after a write that was cut). The caller
+    // holds CommitLock.
+    const std::optional<KeyMapMemory>& HeldKeyMaps() const { return heldKeyMaps_; }
+    void SetHeldKeyMaps(std::optional<KeyMapMemory> held) { heldKeyMaps_ = std::move(held); }
+
     // Whether the working configuration stands for what the keyboard holds. It does not after a
     // read of the keyboard failed and left an empty one in its place: writing that would erase
     // the keyboard's keys and macros, so it needs the user's word. Set under ConfigLock with the
@@ -65,6 +73,7 @@ class ConfigStore {
     std::recursive_mutex commitLock_;
     std::unique_ptr<KeyboardConfig> config_;
     std::unique_ptr<CommittedConfig> committed_;
+    std::optional<KeyMapMemory> heldKeyMaps_;
     std::atomic<bool> matchesKeyboard_{false};
     std::atomic<std::uint64_t> generation_{0};
     std::atomic<unsigned> editedProfiles_{0};

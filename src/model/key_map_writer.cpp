@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "model/key_map_plan.h"
+#include "model/keyboard_sync.h"
 #include "platform/user_prompt.h"
 #include "ui/text/text_lookup.h"
 
@@ -17,6 +19,16 @@ constexpr unsigned kMirrorSource = 99;
 
 bool MirrorsPosition99(const KeyBlock& defaultBlock) {
     return EntryAt(defaultBlock, kMirroredPosition) == EntryAt(defaultBlock, kMirrorSource);
+}
+
+// Whether a key that plays a macro in one block plays something else in the other.
+bool MacroKeysDiffer(std::span<const std::uint8_t> held, std::span<const std::uint8_t> wanted,
+                     unsigned keyCount) {
+    for (unsigned position = 0; position < keyCount; ++position) {
+        if (PlayedMacro(held, position) < 0 && PlayedMacro(wanted, position) < 0) continue;
+        if (!(EntryAt(held, position) == EntryAt(wanted, position))) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -44,6 +56,8 @@ KeyBlock EncodeKeyBlock(const AssignmentTable& table, int profile,
 
 bool KeyMapWriter::WriteKeyMaps(bool allProfiles) {
     std::lock_guard commitLock(store.CommitLock());
+    report = {};
+    namesDropped = false;
     const CommittedConfig* committed = store.Committed();
     const DeviceState& state = link.State();
     if (committed == nullptr) return false;
@@ -51,16 +65,24 @@ bool KeyMapWriter::WriteKeyMaps(bool allProfiles) {
     // (only macros changed, or a restore's write owed again) the active one. Whatever is not
     // written stays owed.
     const unsigned edited = committed->editedProfiles;
+    allProfiles = allProfiles || store.fullWriteRequest;
+    // Whatever was not written stays owed: the edited profiles, or all of them.
+    const auto fail = [&](std::string reason) {
+        report.reason = std::move(reason);
+        store.MarkEditedProfiles(edited);
+        if (allProfiles) store.fullWriteRequest = true;
+        return false;
+    };
     const MacroImageSizes sizes = MacroImageSizesOf(committed->macros);
     const std::size_t capacity = state.macroCapacity;
     if (sizes.withoutNames > capacity) {
-        store.MarkEditedProfiles(edited);
         prompt.ShowMessage(texts.Text("EXTRA_MACRO_TOO_LONG"), PromptButtons::Ok,
                            {.topmost = true});
-        return false;
+        return fail("the macros take " + std::to_string(sizes.withoutNames) +
+                    " bytes, the keyboard has room for " + std::to_string(capacity));
     }
     const bool withNames = sizes.withNames <= capacity;
-    allProfiles = allProfiles || store.fullWriteRequest;
+    namesDropped = !withNames && !committed->macros.empty();
 
     std::vector<int> profiles = {0, 1, 2};
     if (!allProfiles) {
@@ -73,30 +95,56 @@ bool KeyMapWriter::WriteKeyMaps(bool allProfiles) {
         // With no active profile known there is no profile to write, and the macro image alone
         // would move the macros under the keys of every profile: nothing is sent.
         const int active = link.DevGetActiveProfile();
-        if (active < 0) return false;
+        if (active < 0) return fail("the keyboard did not report its active profile");
         profiles = {active};
     }
-    const std::vector<std::uint8_t> image = BuildMacroImage(committed->macros, withNames);
     const KeyBlock defaultBlock = state.DefaultKeyBlock();
     const unsigned keyCount = state.keyCount;
     const unsigned blockLength = state.keyBlockLength;
-    bool playsMacro = false;
-    std::vector<KeyBlock> blocks;
-    for (int profile : profiles) {
-        blocks.push_back(EncodeKeyBlock(committed->block.table, profile, committed->macros,
-                                        defaultBlock, keyCount, playsMacro));
+    std::vector<std::uint8_t> image = BuildMacroImage(committed->macros, withNames);
+    std::array<std::vector<std::uint8_t>, 3> encoded;
+    std::array<bool, 3> plays{};
+    for (std::size_t p = 0; p < 3; ++p) {
+        bool playsInProfile = false;
+        const KeyBlock block = EncodeKeyBlock(committed->block.table, static_cast<int>(p),
+                                              committed->macros, defaultBlock, keyCount,
+                                              playsInProfile);
+        encoded[p].assign(block.begin(), block.begin() + blockLength);
+        plays[p] = playsInProfile;
     }
 
-    // The batch markers' results are not looked at: the writes between them decide.
-    static_cast<void>(link.DevBeginBatch());
-    bool allWritten = link.DevWriteMacroImage(image) == kDevOk;
-    for (std::size_t i = 0; i < profiles.size(); ++i) {
-        // Every profile is attempted, whatever happened to the ones before.
-        const DevResult result = link.DevWriteKeyBlock(std::span(blocks[i]).first(blockLength),
-                                                       static_cast<unsigned>(profiles[i]));
-        allWritten = allWritten && result == kDevOk;
+    // The whole read-change-write is one operation: no other process writes in between.
+    const HoldResult hold = link.HoldKeyboard(kHoldWait);
+    if (hold.failure == HoldFailure::Absent) return fail("no keyboard is connected");
+    if (hold.failure == HoldFailure::Busy) return fail("another program kept the keyboard busy");
+    if (!hold.hold) return fail("the keyboard's lock cannot be had: " + hold.problem);
+    // What the keyboard holds now: as this process last read or wrote it, else read afresh.
+    std::optional<KeyMapMemory> held = store.HeldKeyMaps();
+    if (!held) {
+        KeyMapMemory read;
+        if (!ReadKeyMaps(link, read)) return fail("its key maps and macros could not be read first");
+        held = std::move(read);
     }
-    static_cast<void>(link.DevEndBatch());
+    KeyMapMemory wanted = *held;
+    wanted.image = std::move(image);
+    bool playsMacro = false;
+    for (std::size_t p = 0; p < 3; ++p) {
+        const bool asked =
+            std::find(profiles.begin(), profiles.end(), static_cast<int>(p)) != profiles.end();
+        // A key the write was not asked to change keeps its macro, which may have moved.
+        if (!asked && !MacroKeysDiffer(held->blocks[p], encoded[p], keyCount)) continue;
+        playsMacro = playsMacro || plays[p];
+        wanted.blocks[p] = std::move(encoded[p]);
+    }
+    // The image and the blocks asked for go whatever the copy says the keyboard holds.
+    Rewrite rewrite{.image = true, .profiles = 0};
+    for (int profile : profiles)
+        rewrite.profiles |= 1u << profile;
+    report = SendIntent(link, dataFolder, {operation, wanted, rewrite, lighting, colours}, *held);
+    const bool allWritten = report.Complete();
+    // A write that was cut leaves the keyboard holding something between: read it next time.
+    if (allWritten) store.SetHeldKeyMaps(wanted);
+    if (report.outcome == WriteReport::Outcome::PartlyWritten) store.SetHeldKeyMaps(std::nullopt);
     if (!withNames && playsMacro) {
         prompt.ShowMessage(texts.Text("EXTRA_PROFILE_SPACE_TIGHT"), PromptButtons::Ok,
                            {.topmost = true});
@@ -113,6 +161,9 @@ bool KeyMapWriter::CommitConfig(bool allProfiles) {
     const bool unread = !store.MatchesKeyboard();
     if (unread && prompt.ShowMessage(texts.Text("MAIN_PROMPT_WRITE_UNREAD"), PromptButtons::YesNo,
                                      {.defaultNo = true}) != PromptAnswer::Yes) {
+        report = {};
+        report.reason = "the configuration was not read from the keyboard, and writing it over "
+                        "the keyboard's was not agreed to";
         return false;
     }
     // The configuration is copied under ConfigLock and written outside it, so editing goes on

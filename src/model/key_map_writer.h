@@ -5,6 +5,7 @@
 #include "device/device_link.h"
 #include "model/archive_format.h"
 #include "model/config_store.h"
+#include "model/intent_sender.h"
 
 namespace tarnix {
 
@@ -16,14 +17,27 @@ struct KeyMapWriter {
     DeviceLink& link;
     UserPrompt& prompt;
     const TextLookup& texts;
+    // The user's data folder, where the write's intent is kept until the keyboard holds it.
+    std::string dataFolder;
+    // What the write is called in a left-over intent.
+    std::string operation = "Apply";
+    // Writes that go to the keyboard with the key maps, as one intent (an import's).
+    std::vector<SettingsBatch> lighting{};
+    std::vector<KeyColourBatch> colours{};
+
+    // What the last write did, and whether it left the macro names out for want of room.
+    WriteReport report{};
+    bool namesDropped = false;
 
     // Copies the working configuration into the committed one under ConfigLock and writes it
     // under CommitLock alone. allProfiles: all three key blocks, else the active profile's
     // only. A configuration that was not read from the keyboard is written only when the user
     // agrees ("MAIN_PROMPT_WRITE_UNREAD"), and then whole.
     [[nodiscard]] bool CommitConfig(bool allProfiles);
-    // Encodes the committed configuration and sends the macro image and the key blocks; true
-    // only when the image and every key block were written.
+    // Encodes the committed configuration and sends the macro image and the key blocks that
+    // differ from what the keyboard holds, in the order key_map_plan.h gives, as one recorded
+    // intent (with `lighting` and `colours`); true only when the keyboard holds all of it.
+    // Keys of profiles not asked for that play a macro whose position changes are written too.
     [[nodiscard]] bool WriteKeyMaps(bool allProfiles);
 };
 

@@ -7,21 +7,11 @@
 #include "model/key_map_writer.h"
 #include "platform/file_io.h"
 #include "platform/user_prompt.h"
+#include "ui/text/text_format.h"
 #include "ui/text/text_lookup.h"
 
 namespace tarnix {
 namespace {
-
-std::vector<std::uint8_t> ReadMacroImage(DeviceLink& link, bool& ok) {
-    std::vector<std::uint8_t> header(kMacroImageHeaderSize);
-    ok = link.DevReadMacroImage(header) == kDevOk;
-    if (!ok || (header[0] | header[1] << 8) != kMacroImageMagic) return {};
-    const std::size_t size = header[2] | header[3] << 8;
-    if (size < kMacroImageHeaderSize) return {};
-    std::vector<std::uint8_t> image(size);
-    ok = link.DevReadMacroImage(image) == kDevOk;
-    return image;
-}
 
 // Describes the buttons of the active profile. The profile is asked for before ConfigLock is
 // taken: asking may be a status read of several attempts, and the window's thread waits for
@@ -46,33 +36,94 @@ std::string DescribeReadFailure(const KeyboardRead& read) {
             return "the macros";
         case KeyboardReadFailure::File:
             return "the archive file";
+        case KeyboardReadFailure::Busy:
+            return "anything (another program kept the keyboard busy)";
     }
     return "the configuration";
 }
 
-KeyboardRead SnapshotKeyboard(DeviceLink& link, const TextLookup& texts, const std::string& path) {
-    if (link.DevGetActiveProfile() < 0) return {KeyboardReadFailure::ActiveProfile};
-    KeyBlock blocks[3] = {};
-    for (int profile = 0; profile < 3; ++profile) {
-        if (link.DevReadKeyBlock(blocks[profile], static_cast<unsigned>(profile)) != kDevOk)
-            return {KeyboardReadFailure::ProfileKeys, profile};
-    }
-    bool ok = false;
-    const std::vector<std::uint8_t> image = ReadMacroImage(link, ok);
-    if (!ok) return {KeyboardReadFailure::Macros};
-
-    auto config = std::make_unique<KeyboardConfig>();
-    config->block.descriptor = StandardDescriptor();
-    const KeyBlock defaultBlock = link.State().DefaultKeyBlock();
-    const unsigned keyCount = link.State().keyCount;
+KeyboardRead ReadKeyMaps(DeviceLink& link, KeyMapMemory& memory) {
     const unsigned blockLength = link.State().keyBlockLength;
     for (int profile = 0; profile < 3; ++profile) {
-        DecodeKeyBlock(LayerOf(config->Table(), profile),
-                       std::span(blocks[profile]).first(blockLength),
-                       std::span(defaultBlock).first(blockLength), keyCount);
+        std::vector<std::uint8_t>& block = memory.blocks[static_cast<std::size_t>(profile)];
+        block.resize(blockLength);
+        if (link.DevReadKeyBlock(block, static_cast<unsigned>(profile)) != kDevOk)
+            return {KeyboardReadFailure::ProfileKeys, profile};
     }
-    config->macros = DecodeMacroImage(image, texts);
+    std::vector<std::uint8_t> header(kMacroImageHeaderSize);
+    if (link.DevReadMacroImage(header) != kDevOk) return {KeyboardReadFailure::Macros};
+    memory.image.clear();
+    // Without the magic the keyboard holds no macros (a new keyboard's image is all zeros).
+    const std::size_t size = header[2] | header[3] << 8;
+    if ((header[0] | header[1] << 8) != kMacroImageMagic || size < kMacroImageHeaderSize) return {};
+    memory.image.resize(size);
+    if (link.DevReadMacroImage(memory.image) != kDevOk) return {KeyboardReadFailure::Macros};
+    return {};
+}
+
+WriteReport FinishWrite(DeviceLink& link, const std::string& dataFolder,
+                        const WriteIntent& intent) {
+    KeyMapMemory held;
+    if (intent.keyMaps && !ReadKeyMaps(link, held)) {
+        WriteReport report;
+        report.reason = "its key maps and macros could not be read first";
+        return report;
+    }
+    return SendIntent(link, dataFolder, intent, held);
+}
+
+void OfferToFinishCutWrite(ModelServices& services) {
+    const std::string& folder = services.files.DataFolder();
+    const LeftIntent left = LeftWriteIntent(folder);
+    if (!left.present) return;
+    if (!left.intent) {  // its record was damaged (and set aside): it cannot be finished
+        services.prompt.ShowMessage(services.texts.Text("MAIN_PROMPT_REPAIR_FAILED"),
+                                    PromptButtons::Ok);
+        return;
+    }
+    const PromptAnswer answer = services.prompt.ShowMessage(
+        FormatWithString(services.texts.Text("MAIN_PROMPT_REPAIR"), left.intent->operation),
+        PromptButtons::YesNo);
+    if (answer != PromptAnswer::Yes) {
+        static_cast<void>(ClearWriteIntent(folder));
+        return;
+    }
+    const HoldResult hold = services.link.HoldKeyboard(kHoldWait);
+    const bool finished = hold.hold && FinishWrite(services.link, folder, *left.intent).Complete();
+    if (!finished)
+        services.prompt.ShowMessage(services.texts.Text("MAIN_PROMPT_REPAIR_FAILED"),
+                                    PromptButtons::Ok);
+}
+
+std::unique_ptr<KeyboardConfig> ConfigOfKeyMaps(const KeyMapMemory& memory,
+                                                const DeviceState& state,
+                                                const TextLookup& texts) {
+    auto config = std::make_unique<KeyboardConfig>();
+    config->block.descriptor = StandardDescriptor();
+    const KeyBlock defaultBlock = state.DefaultKeyBlock();
+    const unsigned blockLength = state.keyBlockLength;
+    for (int profile = 0; profile < 3; ++profile) {
+        DecodeKeyBlock(LayerOf(config->Table(), profile),
+                       memory.blocks[static_cast<std::size_t>(profile)],
+                       std::span(defaultBlock).first(blockLength), state.keyCount);
+    }
+    config->macros = DecodeMacroImage(memory.image, texts);
+    return config;
+}
+
+KeyboardRead SnapshotKeyboard(DeviceLink& link, const TextLookup& texts, const std::string& path,
+                              KeyMapMemory* read) {
+    if (link.DevGetActiveProfile() < 0) return {KeyboardReadFailure::ActiveProfile};
+    // Read as one operation: no other process writes between the blocks and the macros.
+    const HoldResult hold = link.HoldKeyboard(kHoldWait);
+    if (!hold.hold) return {KeyboardReadFailure::Busy};
+    // What is read now is the keyboard as it is, whoever wrote it before.
+    link.SeenAsItIs();
+    KeyMapMemory memory;
+    if (const KeyboardRead failed = ReadKeyMaps(link, memory); !failed) return failed;
+    const std::unique_ptr<KeyboardConfig> config = ConfigOfKeyMaps(memory, link.State(), texts);
     if (!WriteArchive(path, *config)) return {KeyboardReadFailure::File};
+    if (read != nullptr) *read = std::move(memory);
     return {};
 }
 
@@ -81,7 +132,8 @@ KeyboardRead LoadFromKeyboard(ModelServices& services) {
     const std::string working = WorkingArchivePath(services.files.DataFolder());
     // The keyboard's copy is about to replace the working archive: a damaged one is kept aside.
     if (PathExists(working)) static_cast<void>(LoadOwnArchive(working));
-    KeyboardRead read = SnapshotKeyboard(services.link, services.texts, working);
+    KeyMapMemory memory;
+    KeyboardRead read = SnapshotKeyboard(services.link, services.texts, working, &memory);
     std::unique_ptr<KeyboardConfig> loaded;
     if (read) {
         loaded = LoadArchive(working);
@@ -91,6 +143,11 @@ KeyboardRead LoadFromKeyboard(ModelServices& services) {
         std::lock_guard lock(services.store.ConfigLock());
         services.store.Replace(loaded ? std::move(loaded) : FreshConfig());
         services.store.SetMatchesKeyboard(static_cast<bool>(read));
+    }
+    {
+        std::lock_guard lock(services.store.CommitLock());
+        services.store.SetHeldKeyMaps(read ? std::optional<KeyMapMemory>(std::move(memory))
+                                           : std::nullopt);
     }
     DescribeActiveProfile(services);
     services.view.SetPendingChanges(false);
@@ -111,7 +168,7 @@ bool BackupArchive(ConfigStore& store, const std::string& path) {
     return WriteArchive(path, store.Config());
 }
 
-bool RestoreArchive(ModelServices& services, const std::string& path) {
+bool RestoreArchive(ModelServices& services, const std::string& path, WriteReport* report) {
     const auto say = [&](const char* key) {
         services.prompt.ShowMessage(services.texts.Text(key), PromptButtons::Ok);
         return false;
@@ -132,9 +189,10 @@ bool RestoreArchive(ModelServices& services, const std::string& path) {
                                              services.store.Config()));
     }
     // Written outside ConfigLock: the window goes on reading the configuration meanwhile.
-    const bool written =
-        KeyMapWriter{services.store, services.link, services.prompt, services.texts}.CommitConfig(
-            true);
+    KeyMapWriter writer{services.store, services.link, services.prompt, services.texts,
+                        services.files.DataFolder(), "restore"};
+    const bool written = writer.CommitConfig(true);
+    if (report != nullptr) *report = writer.report;
     DescribeActiveProfile(services);
     // A restore that did not reach the keyboard stays pending, so Apply can finish it.
     services.view.SetPendingChanges(!written);

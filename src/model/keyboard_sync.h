@@ -9,6 +9,9 @@
 #include "device/device_link.h"
 #include "lighting/profile_settings.h"
 #include "model/config_store.h"
+#include "model/intent_sender.h"
+#include "model/write_intent.h"
+#include "model/key_map_plan.h"
 #include "model/key_button_view.h"
 
 namespace tarnix {
@@ -26,7 +29,7 @@ struct ModelServices {
 };
 
 // What a read of the keyboard's configuration could not read.
-enum class KeyboardReadFailure { None, ActiveProfile, ProfileKeys, Macros, File };
+enum class KeyboardReadFailure { None, ActiveProfile, ProfileKeys, Macros, File, Busy };
 
 struct KeyboardRead {
     KeyboardReadFailure failure = KeyboardReadFailure::None;
@@ -37,9 +40,30 @@ struct KeyboardRead {
 // Names what could not be read, e.g. "the key block of profile 2", for a terminal.
 std::string DescribeReadFailure(const KeyboardRead& read);
 
-// Reads the three key blocks and the macro image and writes them to `path` as an archive.
+// The keyboard's key maps and macros byte for byte: the three key blocks and the macro image
+// (empty when it holds none). The caller holds the keyboard.
+[[nodiscard]] KeyboardRead ReadKeyMaps(DeviceLink& link, KeyMapMemory& memory);
+
+// Finishes a write that was cut off: reads what the keyboard holds now and sends the write's
+// intent again, in the safe order. The caller holds the keyboard.
+[[nodiscard]] WriteReport FinishWrite(DeviceLink& link, const std::string& dataFolder,
+                                      const WriteIntent& intent);
+
+// When a write was cut off (its intent is left in the data folder), asks whether to finish it
+// ("MAIN_PROMPT_REPAIR"): Yes finishes it, and says when that failed too
+// ("MAIN_PROMPT_REPAIR_FAILED"); No forgets it. Run before the keyboard's configuration is read.
+void OfferToFinishCutWrite(ModelServices& services);
+
+// The configuration that key maps and macros read from the keyboard stand for: macros with the
+// ids of their positions, as a snapshot archive holds them.
+std::unique_ptr<KeyboardConfig> ConfigOfKeyMaps(const KeyMapMemory& memory,
+                                                const DeviceState& state, const TextLookup& texts);
+
+// Reads the three key blocks and the macro image, as one operation, and writes them to `path` as
+// an archive; `read`, when given, gets the bytes read.
 [[nodiscard]] KeyboardRead SnapshotKeyboard(DeviceLink& link, const TextLookup& texts,
-                                            const std::string& path);
+                                            const std::string& path,
+                                            KeyMapMemory* read = nullptr);
 
 // The keyboard's configuration (through the working archive) replaces the working one. When it
 // cannot be read, a fresh one takes its place and the store remembers that it does not match
@@ -59,6 +83,8 @@ std::string DescribeReadFailure(const KeyboardRead& read);
 // written. Without a keyboard ("MAIN_NO_DEVICE_PROMPT"), or with a file that is not valid or
 // does not load ("MAIN_PROMPT_INPORT"), nothing changes. A write that fails is reported
 // ("MAIN_PROMPT_RESTORE_FAILED") and leaves the restored configuration pending.
-[[nodiscard]] bool RestoreArchive(ModelServices& services, const std::string& path);
+// `report`, when given, hears what the write did.
+[[nodiscard]] bool RestoreArchive(ModelServices& services, const std::string& path,
+                                  WriteReport* report = nullptr);
 
 }  // namespace tarnix

@@ -52,6 +52,28 @@ bool InterprocessLock::Acquire(std::chrono::milliseconds timeout) {
     return true;
 }
 
+std::uint64_t InterprocessLock::Generation() const {
+    if (!held_) return 0;
+    char text[24] = {};
+    const ssize_t got = ::pread(fd_, text, sizeof text - 1, 0);
+    if (got <= 0) return 0;
+    std::uint64_t generation = 0;
+    for (ssize_t i = 0; i < got && text[i] >= '0' && text[i] <= '9'; ++i)
+        generation = generation * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    return generation;
+}
+
+std::uint64_t InterprocessLock::RaiseGeneration() {
+    if (!held_) return 0;
+    const std::uint64_t next = Generation() + 1;
+    char text[24];
+    const int length = std::snprintf(text, sizeof text, "%020llu\n",
+                                     static_cast<unsigned long long>(next));
+    // A fixed width: the number is rewritten in place and never leaves an old tail behind.
+    if (::pwrite(fd_, text, static_cast<std::size_t>(length), 0) != length) return Generation();
+    return next;
+}
+
 void InterprocessLock::Release() {
     if (!held_) return;
     ::flock(fd_, LOCK_UN);

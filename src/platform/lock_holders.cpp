@@ -10,6 +10,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/text_encoding.h"
+
 namespace tarnix {
 namespace {
 
@@ -127,6 +129,18 @@ std::string ProcessName(pid_t pid, const std::string& procRoot) {
         name->begin(), name->end(),
         [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, '?');
     return *name;
+}
+
+std::string DescribeProcesses(const std::vector<pid_t>& pids, const std::string& procRoot) {
+    if (pids.empty()) return "another program";
+    std::string text;
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+        if (i > 0) text += i + 1 == pids.size() ? " and " : ", ";
+        const std::string name = ProcessName(pids[i], procRoot);
+        text += (name.empty() ? std::string("a process") : EscapeControls(name)) + " (pid " +
+                std::to_string(pids[i]) + ")";
+    }
+    return text;
 }
 
 }  // namespace tarnix

@@ -35,4 +35,9 @@ LockHolders LockHoldersOf(const std::string& lockFile, const std::string& procRo
 // The name of process `pid` (its "comm"), empty when it cannot be read.
 std::string ProcessName(pid_t pid, const std::string& procRoot = "/proc");
 
+// The processes for a person: "tarnix (pid 1234)", "tarnixctl (pid 77) and tarnix (pid 1234)",
+// or "another program" when none is known. Names are escaped: they come from outside.
+std::string DescribeProcesses(const std::vector<pid_t>& pids,
+                              const std::string& procRoot = "/proc");
+
 }  // namespace tarnix

@@ -472,7 +472,8 @@ class FaultTable : public ::testing::Test {
             }
             case Operation::ApplyProfile:
             case Operation::ApplyAll: {
-                KeyMapWriter writer{program.store, link, prompt_, texts_};
+                KeyMapWriter writer{program.store, link, prompt_, texts_,
+                                    program.files.DataFolder()};
                 return {writer.CommitConfig(operation == Operation::ApplyAll), {}};
             }
             case Operation::Restore:

@@ -70,7 +70,7 @@ class KeyMaps : public ::testing::Test {
         }
         return writes;
     }
-    KeyMapWriter Writer() { return {store_, link_, prompt_, texts_}; }
+    KeyMapWriter Writer() { return {store_, link_, prompt_, texts_, files_.DataFolder()}; }
     ModelServices Services() { return {store_, link_, texts_, prompt_, view_, files_}; }
     bool Commit(bool allProfiles) {
         std::lock_guard lock(store_.ConfigLock());
@@ -134,6 +134,8 @@ TEST_F(KeyMaps, TheBuiltInDefaultKeyBlockIsTheFactoryKeyboards) {
 }
 
 TEST_F(KeyMaps, AWriteThatFailsAnywhereFailsAndOwesAFullWrite) {
+    ASSERT_TRUE(Commit(true));  // the first reads what the keyboard holds; the next do not
+    keyboard_.ClearRequests();
     ASSERT_TRUE(Commit(true));
     const std::vector<std::size_t> image = PlacesOf("0a");
     const std::vector<std::size_t> blocks = PlacesOf("08");
