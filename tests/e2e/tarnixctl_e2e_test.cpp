@@ -286,11 +286,11 @@ TEST_F(TarnixctlE2e, MacrosImportExportAndABadFileWritesNothing) {
 
     const std::vector<std::uint8_t> image = sim_.Dump("macro");
     sim_.ClearRequests();
-    for (const char* bad :
-         {"name = X\npress A\n", "name = X\nhold A 5\n", "name = X\npress NOKEY 5\n",
-          "name = X\npress A 50000\n", "cycles = 0\n", "press A 5\n"}) {
-        EXPECT_EQ(Tarnixctl(std::string("macro import ") + home_.Write("bad.txt", bad)).exitCode, 1)
-            << bad;
+    for (const std::string& bad : std::vector<std::string>{
+             "name = X\npress A\n", "name = X\nhold A 5\n", "name = X\npress NOKEY 5\n",
+             "name = X\npress A 50000\n", "cycles = 0\n", "press A 5\n", "name = X\npress A 1234\n",
+             "name = " + std::string(300, 'n') + "\npress A 10\n"}) {
+        EXPECT_EQ(Tarnixctl("macro import " + home_.Write("bad.txt", bad)).exitCode, 1) << bad;
     }
     EXPECT_TRUE(sim_.Requests().empty()) << "nothing reached the keyboard";
     EXPECT_EQ(sim_.Dump("macro"), image);
