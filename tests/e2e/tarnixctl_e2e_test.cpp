@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "lighting/key_colour_table.h"
 #include "model/archive_format.h"
 #include "model/key_button_table.h"
 #include "model/key_words.h"
@@ -301,6 +302,62 @@ TEST_F(TarnixctlE2e, MacrosImportExportAndABadFileWritesNothing) {
     EXPECT_NE(Tarnixctl("macro list").output.find("Two"), std::string::npos);
 }
 
+// The command byte of each logged request.
+std::vector<std::string> Commands(const std::vector<std::string>& requests) {
+    std::vector<std::string> commands;
+    for (const std::string& request : requests)
+        commands.push_back(request.substr(6, 2));
+    return commands;
+}
+
+// The keyboard's colours start out as a rainbow, unlike the layout file: a key left out keeps its
+// colour on the keyboard, and the layout in use then holds what the keyboard shows. When the
+// keyboard's colours cannot be read, nothing is written.
+TEST_F(TarnixctlE2e, ColoursKeepTheKeyboardsColoursOfKeysLeftOut) {
+    const auto hexAt = [](const std::vector<std::uint8_t>& colours, int position) {
+        const auto at = static_cast<std::size_t>(position) * 3;
+        char text[8];
+        std::snprintf(text, sizeof text, "%02X%02X%02X", colours[at], colours[at + 1],
+                      colours[at + 2]);
+        return std::string(text);
+    };
+    int positionOfA = -1;
+    for (const KeyButton& button : KeyButtonTable()) {
+        if (button.keyCode == 30) positionOfA = button.keyPosition;
+    }
+    std::vector<std::uint8_t> expected = sim_.Dump("colors 0");
+    ASSERT_EQ(expected.size(), kKeyColourBytes);
+    expected[static_cast<std::size_t>(positionOfA) * 3 + 1] = 0xFF;
+    expected[static_cast<std::size_t>(positionOfA) * 3] = 0;
+    expected[static_cast<std::size_t>(positionOfA) * 3 + 2] = 0;
+    ASSERT_EQ(Tarnixctl("colours A=00FF00").exitCode, 0);
+    const std::vector<std::uint8_t> painted = sim_.Dump("colors 0");
+    EXPECT_EQ(painted, expected);
+    const nlohmann::json layout = nlohmann::json::parse(Tarnixctl("colours --json").output);
+    for (int position : NamedColourPositions()) {
+        EXPECT_EQ(layout["colors"][ColourPositionName(position)], hexAt(painted, position))
+            << ColourPositionName(position);
+    }
+
+    // Where the first read of the colours falls among the requests of a paint.
+    sim_.ClearRequests();
+    ASSERT_EQ(Tarnixctl("colours B=0000FF").exitCode, 0);
+    const std::vector<std::string> commands = Commands(sim_.Requests());
+    const auto read = std::find(commands.begin(), commands.end(), "10");
+    ASSERT_NE(read, commands.end());
+    const std::vector<std::uint8_t> before = sim_.Dump("colors");
+    const std::string layoutBefore = Tarnixctl("colours --json").output;
+    sim_.Control("fault refuse 0xFF " + std::to_string(read - commands.begin() + 1));
+    const ToolRun run = Tarnixctl("colours C=FF00FF", true);
+    sim_.Control("fault clear");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output,
+              "tarnixctl: cannot read the key colours of profile 1 from the keyboard; nothing was "
+              "changed\n");
+    EXPECT_EQ(sim_.Dump("colors"), before);
+    EXPECT_EQ(Tarnixctl("colours --json").output, layoutBefore);
+}
+
 TEST_F(TarnixctlE2e, ColoursPaintsKeysAndPrintsTheirLayout) {
     const auto at = [&](int profile, int position) {
         const std::vector<std::uint8_t> colours = sim_.Dump("colors " + std::to_string(profile));
@@ -345,14 +402,6 @@ TEST_F(TarnixctlE2e, ColoursPaintsKeysAndPrintsTheirLayout) {
         EXPECT_EQ(run.output.rfind("tarnixctl: " + error, 0), 0u) << run.output;
     }
     EXPECT_TRUE(sim_.Requests().empty()) << "nothing reached the keyboard";
-}
-
-// The command byte of each logged request.
-std::vector<std::string> Commands(const std::vector<std::string>& requests) {
-    std::vector<std::string> commands;
-    for (const std::string& request : requests)
-        commands.push_back(request.substr(6, 2));
-    return commands;
 }
 
 // The macro image at the start of the keyboard's macro memory (its length in bytes 2-3); what
