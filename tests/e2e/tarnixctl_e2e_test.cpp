@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "device/udev_records.h"
 #include "lighting/key_colour_table.h"
 #include "model/archive_format.h"
 #include "model/key_button_table.h"
@@ -899,8 +900,8 @@ TEST_F(TarnixctlE2e, DoctorNamesWhatKeepsTheKeyboardFromTheUser) {
          [&] {
              return std::vector<std::string>{
                  "failed  access: cannot open " + command + " (command) for reading and writing",
-                 "fix: install the udev rule and its helper (see the udev checks), or for now: "
-                 "sudo setfacl -m u:",
+                 "fix: sudo udevadm control --reload && sudo udevadm trigger, and plug the "
+                 "keyboard in again; or for now: sudo setfacl -m u:",
                  ":rw " + command + "\n"};
          }},
         {"helper missing", [&] { std::filesystem::remove(helper); },
@@ -908,7 +909,7 @@ TEST_F(TarnixctlE2e, DoctorNamesWhatKeepsTheKeyboardFromTheUser) {
          [] {
              return std::vector<std::string>{
                  "failed  udev helper: /usr/lib/udev/tarnix-hid-interface is missing",
-                 "fix: sudo install -m 755 build-release/bin/tarnix-hid-interface /usr/lib/udev/"};
+                 "fix: in the source tree: sudo cmake --install build-release --prefix /usr"};
          }},
         {"lock held", [&] { holder = std::make_unique<LockHolder>(*lockFile); },
          [&] { holder.reset(); },
@@ -945,6 +946,44 @@ TEST_F(TarnixctlE2e, DoctorNamesWhatKeepsTheKeyboardFromTheUser) {
         ASSERT_FALSE(document.is_discarded()) << c.name << ": " << json.output;
         EXPECT_EQ(document["ok"], expected.empty()) << c.name;
     }
+}
+
+// The keyboard's command node that this user may not open: status (through the message every
+// open gives) and the doctor name one fix, the one for a program run from its build folder,
+// with the rule and helper put in place first when they are missing.
+TEST_F(TarnixctlE2e, StatusAndDoctorGiveOneFixForANodeThatMayNotBeOpened) {
+    const std::string command = sim_.CommandNode();
+    const std::string installed = home_.File("udev");
+    InstallUdevFiles(installed, sim_);
+    const std::string missing = home_.File("no-udev");
+    std::filesystem::create_directories(missing);
+    ::setenv("XDG_RUNTIME_DIR", home_.Folder().c_str(), 1);
+    std::filesystem::permissions(command, std::filesystem::perms::none);
+    for (const auto& [root, filesInstalled] :
+         {std::pair{installed, true}, std::pair{missing, false}}) {
+        const std::string fix = UdevAccessFix(Installation::SourceTree, filesInstalled);
+        const std::string environment = "env TARNIX_UDEV_ROOT='" + root + "' ";
+        const ToolRun status =
+            Run(environment + CommandLine("status", home_.Folder()) + " 2>&1 >/dev/null");
+        const ToolRun doctor =
+            Run(environment + CommandLine("doctor", home_.Folder()) + " 2>/dev/null");
+        EXPECT_NE(status.output.find("no permission to open " + command +
+                                     ", a node of the keyboard. Fix: " + fix + ";"),
+                  std::string::npos)
+            << status.output;
+        EXPECT_NE(doctor.output.find("fix: " + fix + "; or for now: sudo setfacl"),
+                  std::string::npos)
+            << doctor.output;
+        if (!filesInstalled) {
+            EXPECT_NE(fix.find("sudo cmake --install build-release --prefix /usr"),
+                      std::string::npos);
+            EXPECT_NE(doctor.output.find("failed  udev rule"), std::string::npos);
+            EXPECT_NE(doctor.output.find("fix: " + fix + "\n"), std::string::npos)
+                << "the rule's fix is the same\n"
+                << doctor.output;
+        }
+    }
+    std::filesystem::permissions(command, std::filesystem::perms(0600));
 }
 
 std::string ShellOutput(const std::string& command) {
