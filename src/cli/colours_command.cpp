@@ -19,7 +19,7 @@ struct ColoursOptions {
     std::optional<int> profile;
     std::optional<int> layout;  // 1-10
     bool json = false;
-    std::vector<std::pair<int, Rgb>> paints;  // position, colour
+    std::vector<NamedColour> paints;
 };
 
 std::optional<std::string> Parse(Arguments arguments, const TextLookup& texts,
@@ -115,19 +115,30 @@ int ColoursCommand(CliEnvironment& environment, Arguments arguments) {
         std::fprintf(stderr, "tarnixctl: the keyboard has no per-key colours\n");
         return kExitFailed;
     }
-    environment.files.EnsureDataFolder();
-    // A layout given becomes the one in use, and the keyboard takes all of it, as when it is
-    // chosen in the lighting view; otherwise only the painted keys are sent.
-    KeyColourBatch batch{profile, {}};
-    if (options.layout)
+    const int keyCount = static_cast<int>(link.State().keyCount);
+    KeyColourBatch batch;
+    if (options.layout) {
+        // A layout given becomes the one in use, and the keyboard takes all of it, as when it is
+        // chosen in the lighting view.
+        environment.files.EnsureDataFolder();
         table.ChooseLayout(profile, *options.layout - 1);
-    else
-        table.Load(profile, true);
-    for (const auto& [position, colour] : options.paints) {
-        const KeyColourBatch painted = table.SetPositionColour(profile, position, colour);
-        batch.writes.insert(batch.writes.end(), painted.writes.begin(), painted.writes.end());
+        for (const auto& [position, colour] : options.paints)
+            static_cast<void>(table.SetPositionColour(profile, position, colour));
+        batch = table.Send(profile, keyCount);
+    } else {
+        // Otherwise the keys not named keep what the keyboard shows, whatever the layout file
+        // holds: the layout in use becomes the keyboard's colours with the named ones over them.
+        const std::optional<KeyColourBytes> held = ReadKeyColours(link, profile, keyCount);
+        if (!held) {
+            std::fprintf(stderr,
+                         "tarnixctl: cannot read the key colours of profile %d from the keyboard; "
+                         "nothing was changed\n",
+                         profile + 1);
+            return kExitFailed;
+        }
+        environment.files.EnsureDataFolder();
+        batch = table.PaintOverKeyboard(profile, *held, options.paints, keyCount);
     }
-    if (options.layout) batch = table.Send(profile, static_cast<int>(link.State().keyCount));
     if (!SendKeyColours(link, batch)) {
         std::fprintf(stderr, "tarnixctl: the keyboard did not take the key colours\n");
         return kExitFailed;

@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include "device/device_state.h"
+#include "device/udev_records.h"
+#include "platform/paths.h"
 
 namespace tarnix {
 namespace {
@@ -27,13 +29,14 @@ bool IsPermissionError(int error) {
 void ReportMissingPermission(const std::string& path) {
     static std::once_flag reported;
     std::call_once(reported, [&] {
-        std::fprintf(
-            stderr,
-            "tarnix: no permission to open %s, a node of the keyboard. Install the program's "
-            "udev rule and its helper (cmake --install build --prefix /usr), then run: sudo "
-            "udevadm control --reload && sudo udevadm trigger, and plug the keyboard in again; "
-            "tarnixctl doctor checks the rest\n",
-            path.c_str());
+        const std::string root = UdevRootFromEnvironment();
+        const std::string fix =
+            UdevAccessFix(InstallationOf(AppPaths::FromExecutable(ExecutablePath())),
+                          !InstalledUdevRules(root).empty() && UdevHelperInstalled(root));
+        std::fprintf(stderr,
+                     "tarnix: no permission to open %s, a node of the keyboard. Fix: %s; "
+                     "tarnixctl doctor checks the rest\n",
+                     path.c_str(), fix.c_str());
     });
 }
 

@@ -20,9 +20,6 @@
 namespace tarnix {
 namespace {
 
-constexpr const char* kReloadUdev =
-    "sudo udevadm control --reload && sudo udevadm trigger, then plug the keyboard in again";
-
 std::string Hex4(unsigned value) {
     char text[8];
     std::snprintf(text, sizeof text, "%04X", value & 0xFFFFu);
@@ -116,10 +113,11 @@ DoctorCheck AccessCheck(const DoctorSetup& setup, const KeyboardNode& node) {
     }
     check.detail = "cannot open " + what + " for " + how + ": " + std::strerror(error);
     if (error == EACCES || error == EPERM) {
-        check.fix =
-            "install the udev rule and its helper (see the udev checks), or for now: sudo "
-            "setfacl -m u:" +
-            setup.userName + ":" + (options.write ? "rw " : "r ") + node.path;
+        const bool filesInstalled =
+            !InstalledUdevRules(setup.udevRoot).empty() && UdevHelperInstalled(setup.udevRoot);
+        check.fix = UdevAccessFix(setup.installation, filesInstalled) +
+                    "; or for now: sudo setfacl -m u:" + setup.userName + ":" +
+                    (options.write ? "rw " : "r ") + node.path;
     } else {
         check.fix = "plug the keyboard in again";
     }
@@ -134,10 +132,7 @@ DoctorCheck RuleCheck(const DoctorSetup& setup) {
         check.detail = std::string(kUdevRuleName) + " is in none of udev's rule folders";
         for (const std::string& folder : UdevRuleFolders())
             check.detail += " " + folder;
-        check.fix =
-            "sudo cmake --install build-release --prefix /usr (or: sudo install -m 644 "
-            "data/70-tarnix.rules /etc/udev/rules.d/), then " +
-            std::string(kReloadUdev);
+        check.fix = UdevAccessFix(setup.installation, false);
         return check;
     }
     check.status = CheckStatus::Ok;
@@ -157,10 +152,7 @@ DoctorCheck HelperCheck(const DoctorSetup& setup) {
     check.status = CheckStatus::Failed;
     check.detail = std::string(kUdevHelperPath) +
                    " is missing or not executable: without it the rule grants nothing";
-    check.fix =
-        "sudo install -m 755 build-release/bin/tarnix-hid-interface /usr/lib/udev/ (cmake "
-        "--install with --prefix /usr puts it there), then " +
-        std::string(kReloadUdev);
+    check.fix = UdevAccessFix(setup.installation, false);
     return check;
 }
 
@@ -257,6 +249,7 @@ DoctorSetup DoctorSetup::FromEnvironment() {
     setup.sessionsFolder = std::string(kLogindSessionsFolder);
     if (const char* id = std::getenv("XDG_SESSION_ID")) setup.sessionId = id;
     setup.userName = CurrentUserName();
+    setup.installation = InstallationOf(AppPaths::FromExecutable(ExecutablePath()));
     return setup;
 }
 

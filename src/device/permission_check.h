@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "device/hid_device.h"
+#include "device/udev_records.h"
 
 namespace tarnix {
 
@@ -19,9 +20,11 @@ struct DoctorSetup {
     std::string sessionsFolder;
     std::optional<std::string> sessionId;
     std::string procRoot = "/proc";
-    std::string userName;  // for the commands of the fixes
+    std::string userName;                               // for the commands of the fixes
+    Installation installation = Installation::Package;  // how the rule and helper are put back
 
-    // The system's own, with TARNIX_SYSFS_ROOT, TARNIX_DEV_ROOT and TARNIX_UDEV_ROOT.
+    // The system's own, with TARNIX_SYSFS_ROOT, TARNIX_DEV_ROOT and TARNIX_UDEV_ROOT, for the
+    // running program.
     static DoctorSetup FromEnvironment();
 };
 

@@ -34,6 +34,26 @@ std::vector<std::string> InstalledUdevRules(const std::string& root) {
     return found;
 }
 
+Installation InstallationOf(const AppPaths& paths) {
+    return paths.installed ? Installation::Package : Installation::SourceTree;
+}
+
+std::string UdevAccessFix(Installation installation, bool filesInstalled) {
+    const std::string apply = "sudo udevadm control --reload && sudo udevadm trigger";
+    const std::string replug = "and plug the keyboard in again";
+    if (filesInstalled) return apply + ", " + replug;
+    if (installation == Installation::Package) {
+        // The package's own scripts make udev apply the rule as it is installed.
+        return "sudo apt install --reinstall tarnix (it puts the udev rule and its helper back "
+               "and has udev apply them), " +
+               replug;
+    }
+    // The release build: the sanitizer build in build/ is for tests, not for /usr.
+    return "in the source tree: sudo cmake --install build-release --prefix /usr (./run builds "
+           "build-release), then " +
+           apply + ", " + replug;
+}
+
 bool UdevHelperInstalled(const std::string& root) {
     const std::string helper = root + std::string(kUdevHelperPath);
     struct stat st {};

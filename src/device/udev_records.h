@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device/keyboard_nodes.h"
+#include "platform/paths.h"
 
 namespace tarnix {
 
@@ -26,6 +27,19 @@ std::vector<std::string> InstalledUdevRules(const std::string& root);
 
 // Whether the helper is an executable file under `root`.
 bool UdevHelperInstalled(const std::string& root);
+
+// How the running program came onto the machine, which decides how its rule and helper are put
+// back in place.
+enum class Installation {
+    Package,     // its files in <prefix>/share/tarnix: the package installs the rule and helper
+    SourceTree,  // its files beside the executable: a build folder of the source tree
+};
+Installation InstallationOf(const AppPaths& paths);
+
+// The one fix every message gives for keyboard nodes the user may not open: put the rule and its
+// helper in place as `installation` does, unless `filesInstalled` says they are there, and make
+// udev apply them.
+std::string UdevAccessFix(Installation installation, bool filesInstalled);
 
 // Whether one record of udev's database ("X:value" lines) tags its device "uaccess", as a
 // current ("G:") or a tag it once had ("Q:", kept across change events).

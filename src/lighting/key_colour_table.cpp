@@ -1,6 +1,7 @@
 #include "lighting/key_colour_table.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "model/key_button_table.h"
 #include "model/key_words.h"
@@ -35,9 +36,8 @@ bool SendKeyColours(DeviceLink& link, const KeyColourBatch& batch) {
     return allTaken;
 }
 
-std::optional<std::array<std::uint8_t, 512>> ReadKeyColours(DeviceLink& link, int profile,
-                                                            int keyCount) {
-    std::array<std::uint8_t, kKeyColourBytes> colours{};
+std::optional<KeyColourBytes> ReadKeyColours(DeviceLink& link, int profile, int keyCount) {
+    KeyColourBytes colours{};
     for (int first = 0; first <= keyCount; first += kKeysPerWrite) {
         const std::size_t begin = static_cast<std::size_t>(first) * 3;
         if (begin >= colours.size()) break;
@@ -205,6 +205,27 @@ KeyColourBatch KeyColourTable::SetPositionColour(int profile, int position, Rgb 
     }
     files_.WriteKeyColor(profile, layout_, position, {ColourRefOf(colour), follow});
     return {profile, {{static_cast<unsigned>(position), {colour.red, colour.green, colour.blue}}}};
+}
+
+KeyColourBatch KeyColourTable::PaintOverKeyboard(int profile, const KeyColourBytes& held,
+                                                 std::span<const NamedColour> named, int keyCount) {
+    Load(profile, true);  // the layout in use and its base colour
+    colours_[static_cast<std::size_t>(profile)] = held;
+    for (const auto& [position, colour] : named) {
+        if (position >= 0 && position < kKeyColourPositions) Store(profile, position, colour);
+    }
+    // The settings file keeps every button's colour, so that the layout in use is what the
+    // keyboard shows from now on; the G-key buttons share one position, written once.
+    std::array<bool, kKeyColourPositions> written{};
+    for (int button = 0; button < kButtons; ++button) {
+        const int position = *KeyPositionOf(ControlIdAt(button));
+        const Rgb colour = At(profile, position);
+        const bool follow = ColourRefOf(colour) == tools_.base;
+        follows_[static_cast<std::size_t>(profile)][static_cast<std::size_t>(button)] = follow;
+        if (!std::exchange(written[static_cast<std::size_t>(position)], true))
+            files_.WriteKeyColor(profile, layout_, position, {ColourRefOf(colour), follow});
+    }
+    return Send(profile, keyCount);
 }
 
 std::optional<KeyColourTable::Recoloured> KeyColourTable::SetBaseColour(int profile, int keyCount,

@@ -9,8 +9,10 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "device/device_link.h"
@@ -42,10 +44,16 @@ struct KeyColourBatch {
 // line reports it.
 bool SendKeyColours(DeviceLink& link, const KeyColourBatch& batch);
 
+// The colours of every key position of a profile as the keyboard keeps them, 3 bytes each.
+using KeyColourBytes = std::array<std::uint8_t, kKeyColourBytes>;
+
 // The colours the keyboard holds for `profile`'s first `keyCount` + 1 positions (3 bytes each,
-// the rest 0), read 18 keys at a time; nothing when a read fails.
-std::optional<std::array<std::uint8_t, 512>> ReadKeyColours(DeviceLink& link, int profile,
-                                                            int keyCount);
+// the rest 0), read 18 keys at a time, the writes KeyColourTable::Send makes; nothing when a
+// read fails.
+std::optional<KeyColourBytes> ReadKeyColours(DeviceLink& link, int profile, int keyCount);
+
+// A key position (one of NamedColourPositions) and the colour it is given.
+using NamedColour = std::pair<int, Rgb>;
 
 // A key button, G-key button or Fn shown in a colour.
 struct KeyLook {
@@ -99,6 +107,15 @@ class KeyColourTable {
     // the position stops following the base colour unless `colour` is the base colour. The
     // settings file takes it; the write is the position's alone.
     KeyColourBatch SetPositionColour(int profile, int position, Rgb colour);
+
+    // Gives keys colours of their own on top of what the keyboard shows: `profile`'s layout in use
+    // becomes `held` (the colours the keyboard holds, as ReadKeyColours reads them) with each of
+    // `named` over it, the settings files keep it (each button following the base colour exactly
+    // when it has that colour), and the whole layout is returned to send. A key not named keeps
+    // the colour it has on the keyboard, whatever the layout file said; a position outside the
+    // table is passed over.
+    KeyColourBatch PaintOverKeyboard(int profile, const KeyColourBytes& held,
+                                     std::span<const NamedColour> named, int keyCount);
 
     // A new base colour: the keys that follow it change. Nothing when it is the colour it was;
     // else the looks of the keys that changed and the full send of the table.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <unordered_set>
 
 #include "lighting/key_colour_table.h"
 #include "model/key_conversions.h"
@@ -118,6 +119,61 @@ std::string Element(const std::string& path, std::size_t index) {
     return path + "[" + std::to_string(index) + "]";
 }
 
+// Notes the first object that names a member twice, as the parser meets it: the parsed value
+// keeps only the last of them, so the checks after parsing would never see the others.
+class DuplicateMembers {
+  public:
+    bool Event(Json::parse_event_t event, const Json& parsed) {
+        using Kind = Json::parse_event_t;
+        switch (event) {
+            case Kind::object_start:
+            case Kind::array_start:
+                open_.push_back({event == Kind::object_start, PathOfNext(), 0, {}, {}});
+                break;
+            case Kind::key: {
+                Container& object = open_.back();
+                object.key = parsed.get<std::string>();
+                if (!object.names.insert(object.key).second && !first_)
+                    first_ =
+                        ConfigurationError{object.path, "\"" + object.key + "\" is named twice"};
+                break;
+            }
+            case Kind::object_end:
+            case Kind::array_end:
+                open_.pop_back();
+                ValueDone();
+                break;
+            case Kind::value:
+                ValueDone();
+                break;
+        }
+        return true;  // every value is kept
+    }
+    const std::optional<ConfigurationError>& First() const { return first_; }
+
+  private:
+    struct Container {
+        bool object = false;
+        std::string path;
+        std::size_t elements = 0;  // of an array: the values read so far
+        std::string key;           // of an object: the member being read
+        std::unordered_set<std::string> names;
+    };
+    // The path of the value about to be read, as the reader names it.
+    std::string PathOfNext() const {
+        if (open_.empty()) return "";
+        const Container& parent = open_.back();
+        return parent.object ? Member(parent.path, parent.key)
+                             : Element(parent.path, parent.elements);
+    }
+    void ValueDone() {
+        if (!open_.empty() && !open_.back().object) ++open_.back().elements;
+    }
+
+    std::vector<Container> open_;
+    std::optional<ConfigurationError> first_;
+};
+
 bool Reader::Members(const Json& object, const std::string& path,
                      std::initializer_list<std::string_view> required,
                      std::initializer_list<std::string_view> optional) {
@@ -151,12 +207,15 @@ bool Reader::Macro(const Json& value, const std::string& path, MacroRecord& macr
     if (!Members(value, path, {"id", "name", "cycles", "steps"}, {"playMode"})) return false;
     int id = 0;
     int cycles = 0;
-    int playMode = 0;
     if (!Integer(value["id"], Member(path, "id"), 1, kMaxMacros, id)) return false;
     if (!Integer(value["cycles"], Member(path, "cycles"), 1, 255, cycles)) return false;
-    if (value.contains("playMode") &&
-        !Integer(value["playMode"], Member(path, "playMode"), 0, 2, playMode)) {
-        return false;
+    // The macro image the keyboard holds has no play mode: any other would be lost on writing.
+    if (value.contains("playMode")) {
+        const Json& playMode = value["playMode"];
+        if (!playMode.is_number_integer() || playMode.get<long long>() != 0) {
+            return Fail(Member(path, "playMode"),
+                        "the keyboard does not keep a play mode; only 0 can be written");
+        }
     }
     const Json& name = value["name"];
     const auto hasLineBreak = [](const std::string& text) {
@@ -178,7 +237,14 @@ bool Reader::Macro(const Json& value, const std::string& path, MacroRecord& macr
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (!isStep(steps[i]))
             return Fail(Element(Member(path, "steps"), i), "must be a step on one line");
-        text += steps[i].get<std::string>() + "\n";
+        const std::string& step = steps[i].get_ref<const std::string&>();
+        // Macro text passes over a blank or comment-only line; a step of the list is never
+        // dropped.
+        if (TrimBlanks(std::string_view(step).substr(0, step.find('#'))).empty()) {
+            return Fail(Element(Member(path, "steps"), i),
+                        "holds no step; a step is 'press KEY DELAY' or 'release KEY DELAY'");
+        }
+        text += step + "\n";
     }
     MacroTextError error;
     std::optional<MacroRecord> parsed = ParseMacroText(text, texts_, error);
@@ -192,7 +258,6 @@ bool Reader::Macro(const Json& value, const std::string& path, MacroRecord& macr
     macro = *parsed;
     macro.id = static_cast<std::uint16_t>(id);
     macro.cycleCount = static_cast<std::uint8_t>(cycles);
-    macro.playMode = static_cast<std::uint16_t>(playMode);
     return true;
 }
 
@@ -242,7 +307,12 @@ bool Reader::Profile(const Json& value, const std::string& path,
             return Fail(keyPath,
                         "'" + EscapeControls(action.get<std::string>()) + "' is not an action");
         }
-        if (key.text.size() > kMaxKeyTextUnits) return Fail(keyPath, "the text is too long");
+        // The keyboard has no code for these: it would keep the key's default or disable it.
+        if (record->type == AssignLaunch || record->type == AssignText) {
+            return Fail(keyPath,
+                        "the keyboard cannot launch a program or type a text; only an archive "
+                        "(.fwc, tarnixctl restore) keeps such keys");
+        }
         key.record = *record;
         if (key.record.type != AssignMacro) key.record.gKeyCode = GKeyCodeOfIndex(*index);
         if (key.record.type != AssignDefault) profile.keys.push_back(std::move(key));
@@ -491,14 +561,21 @@ std::optional<Configuration> ParseConfiguration(std::string_view text, const Tex
         return std::nullopt;
     }
     Json document;
+    DuplicateMembers duplicates;
     try {
-        document = Json::parse(text);
+        document = Json::parse(text, [&duplicates](int, Json::parse_event_t event, Json& parsed) {
+            return duplicates.Event(event, parsed);
+        });
     } catch (const Json::parse_error& failure) {
         error = {"", "not valid JSON at byte " + std::to_string(failure.byte)};
         return std::nullopt;
     } catch (const Json::exception&) {
         // The parser's other refusal: a number too large for any type it has.
         error = {"", "holds a number too large to be read"};
+        return std::nullopt;
+    }
+    if (duplicates.First()) {
+        error = *duplicates.First();
         return std::nullopt;
     }
     return Reader(texts, error).Read(document);

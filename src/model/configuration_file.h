@@ -17,9 +17,13 @@
 //   }
 //
 // Actions: default, disabled, stop-macro, key:NAME, mouse:left|right|middle|wheelup|wheeldown,
-// media:NAME or 0-17, function:0-10, macro:ID, launch:PATH, text:TEXT. A text is parsed whole
-// and checked before anything is used: it is either a whole valid configuration or refused with
-// the path of the first wrong entry (e.g. "profiles[1].keys.A") and why.
+// media:NAME or 0-17, function:0-10, macro:ID. A text is parsed whole and checked before
+// anything is used: it is either a whole valid configuration or refused with the path of the
+// first wrong entry (e.g. "profiles[1].keys.A") and why. What the keyboard cannot hold as written
+// is refused, so that an import leaves the keyboard as the text describes it: a key that launches
+// a program or types a text (launch:PATH, text:TEXT; only an archive keeps those), a play mode
+// other than 0, a macro step the keyboard would round or drop, a name it would cut, and a member
+// named twice in one object.
 #pragma once
 
 #include <array>
@@ -45,8 +49,6 @@ inline constexpr std::string_view kConfigurationFormat = "tarnix-keyboard-config
 inline constexpr int kConfigurationVersion = 1;
 // Larger texts are refused unread: a full configuration takes far less.
 inline constexpr std::size_t kMaxConfigurationBytes = 8 * 1024 * 1024;
-// The longest launch path or typed text a key may carry, in UTF-16 units.
-inline constexpr std::size_t kMaxKeyTextUnits = 4096;
 
 // One key of a profile that is not at its default.
 struct ConfiguredKey {
@@ -84,7 +86,8 @@ struct ConfigurationError {
     std::string reason;
 };
 
-// The text of a configuration, ending in a line break.
+// The text of a configuration, ending in a line break. Launch and text keys are written as
+// launch:PATH and text:TEXT, which ParseConfiguration refuses.
 std::string FormatConfiguration(const Configuration& configuration);
 
 // The configuration a text describes, or nothing and the first wrong entry. Key names are read

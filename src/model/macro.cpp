@@ -11,8 +11,7 @@
 namespace tarnix {
 namespace {
 
-constexpr std::uint16_t kDelayUnitMs = 10;
-constexpr std::uint16_t kDelayMask = 0x0FFF;
+constexpr std::uint16_t kDelayMask = kMaxMacroDelayMs / kMacroDelayUnitMs;
 constexpr std::uint16_t kPressBit = 0x8000;
 
 std::uint16_t ReadU16(std::span<const std::uint8_t> bytes, std::size_t at) {
@@ -100,7 +99,7 @@ std::vector<std::uint8_t> BuildMacroImage(std::span<const MacroRecord> macros, b
         for (const MacroAction& action : actions) {
             const DeviceKeyEntry entry = MacroEntryOf(action.keyCode);
             std::uint16_t word =
-                static_cast<std::uint16_t>((action.delay / kDelayUnitMs) & kDelayMask);
+                static_cast<std::uint16_t>((action.delay / kMacroDelayUnitMs) & kDelayMask);
             word |= static_cast<std::uint16_t>((entry.kind & 0x07) << 12);
             if (action.direction == 0) word |= kPressBit;
             WriteU16(image, at, word);
@@ -144,7 +143,7 @@ MacroList DecodeMacroImage(std::span<const std::uint8_t> image, const TextLookup
             const std::uint16_t first = ReadU16(bounded, word);
             const DeviceKeyEntry entry{static_cast<std::uint8_t>(first >> 12 & 0x07),
                                        bounded[word + 2], bounded[word + 3]};
-            macro.actions[j] = {static_cast<std::uint32_t>(first & kDelayMask) * kDelayUnitMs,
+            macro.actions[j] = {static_cast<std::uint32_t>(first & kDelayMask) * kMacroDelayUnitMs,
                                 DecodeKeyEntry(entry),
                                 static_cast<std::uint16_t>(first & kPressBit ? 0 : 1)};
         }

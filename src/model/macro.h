@@ -26,6 +26,10 @@ static_assert(sizeof(MacroAction) == 8);
 inline constexpr int kMaxMacros = 100;
 inline constexpr int kMaxMacroActions = 4000;
 inline constexpr int kMacroNameUnits = 250;  // 249 characters and the terminator
+// The keyboard keeps a step's pause as a count of 10 ms in 12 bits: 0 to 40950 ms, and a pause
+// between two steps of 10 ms is rounded down.
+inline constexpr std::uint32_t kMacroDelayUnitMs = 10;
+inline constexpr std::uint32_t kMaxMacroDelayMs = 0x0FFF * kMacroDelayUnitMs;
 
 struct MacroRecord {
     char16_t name[kMacroNameUnits] = {};

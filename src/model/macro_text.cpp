@@ -11,16 +11,11 @@
 namespace tarnix {
 namespace {
 
-constexpr int kMaxDelay = 40000;
 constexpr std::size_t kMaxNameUnits = kMacroNameUnits - 1;
 constexpr std::size_t kShownWordUnits = 40;  // how much of a wrong word an error repeats
 
 bool IsControl(char16_t unit) {
     return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F);
-}
-
-bool IsHighSurrogate(char16_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
 }
 
 std::u16string_view TrimSpaces(std::u16string_view text) {
@@ -31,19 +26,12 @@ std::u16string_view TrimSpaces(std::u16string_view text) {
     return text;
 }
 
-// A name as the macro list shows it: without control characters or blanks around it, and at
-// most 249 units, never ending in half a surrogate pair.
+// A name as the macro list shows it: without control characters or blanks around it.
 std::u16string CleanName(std::u16string_view name) {
     std::u16string visible;
     std::copy_if(name.begin(), name.end(), std::back_inserter(visible),
                  [](char16_t unit) { return !IsControl(unit); });
-    std::u16string_view kept = TrimSpaces(visible);
-    if (kept.size() > kMaxNameUnits) {
-        kept = kept.substr(0, kMaxNameUnits);
-        if (IsHighSurrogate(kept.back())) kept.remove_suffix(1);
-        kept = TrimSpaces(kept);
-    }
-    return std::u16string(kept);
+    return std::u16string(TrimSpaces(visible));
 }
 
 // A word from the text as an error message may repeat it: control characters shown as '?' and
@@ -118,6 +106,13 @@ std::optional<MacroRecord> ParseMacroText(std::string_view bytes, const TextLook
         if (const std::optional<std::string_view> name = NameLineValue(line)) {
             const std::u16string clean = CleanName(Utf8ToUtf16(*name));
             if (clean.empty()) return fail(lineNumber, "the name is empty");
+            // The keyboard keeps 249 UTF-16 units: a longer name would come back cut.
+            if (clean.size() > kMaxNameUnits) {
+                return fail(lineNumber,
+                            "the keyboard keeps names of at most 249 characters (one beyond "
+                            "U+FFFF counts as two); this one has " +
+                                std::to_string(clean.size()));
+            }
             macro.SetName(clean);
             continue;
         }
@@ -139,8 +134,15 @@ std::optional<MacroRecord> ParseMacroText(std::string_view bytes, const TextLook
         }
         const std::optional<KeyCode> key = StepKey(words[1], texts);
         if (!key) return fail(lineNumber, Shown(words[1]) + " is not a key");
-        const std::optional<int> delay = NumberIn(words[2], 0, kMaxDelay);
-        if (!delay) return fail(lineNumber, "a delay is 0 to 40000 ms");
+        const std::optional<int> delay = NumberIn(words[2], 0, static_cast<int>(kMaxMacroDelayMs));
+        if (!delay) return fail(lineNumber, "a pause is 0 to 40950 ms");
+        // The keyboard would round the pause down to its 10 ms steps.
+        if (const int kept = *delay - *delay % static_cast<int>(kMacroDelayUnitMs);
+            kept != *delay) {
+            return fail(lineNumber,
+                        "the keyboard keeps pauses in steps of 10 ms: " + std::to_string(*delay) +
+                            " would become " + std::to_string(kept));
+        }
         if (macro.actionCount >= kMaxMacroActions)
             return fail(lineNumber, "a macro has at most 4000 steps");
         macro.actions[macro.actionCount++] = {

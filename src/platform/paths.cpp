@@ -117,7 +117,9 @@ AppPaths AppPaths::FromExecutable(const std::string& executablePath) {
     const bool skinsBeside = std::filesystem::is_directory(folder / "Skins", error);
     const std::filesystem::path programFolder =
         skinsBeside ? folder : folder.parent_path() / "share" / "tarnix";
-    return ForProgramFolder(programFolder.string(), executable.filename().string());
+    AppPaths paths = ForProgramFolder(programFolder.string(), executable.filename().string());
+    paths.installed = !skinsBeside;
+    return paths;
 }
 
 AppPaths AppPaths::ForProgramFolder(std::string programFolder, std::string programFileName) {

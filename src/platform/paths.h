@@ -47,6 +47,9 @@ struct AppPaths {
     std::string compositeLayoutFile;  // "Skins/Composite.ini"
     std::string packageFolder;        // programFolder + "Package"
     std::string agentProgram;         // programFolder + "tarnix-agent"
+    // The shipped files are in <prefix>/share/tarnix, where a package (or an install) put them,
+    // not beside the executable as in a build tree.
+    bool installed = false;
 
     // The program folder is the executable's folder when a "Skins" folder is beside it (a build
     // tree or a self-contained folder), else <prefix>/share/tarnix for an executable in

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include "device/udev_records.h"
+#include "lighting/key_colour_table.h"
 #include "model/archive_format.h"
 #include "model/key_button_table.h"
 #include "model/key_words.h"
@@ -286,11 +288,11 @@ TEST_F(TarnixctlE2e, MacrosImportExportAndABadFileWritesNothing) {
 
     const std::vector<std::uint8_t> image = sim_.Dump("macro");
     sim_.ClearRequests();
-    for (const char* bad :
-         {"name = X\npress A\n", "name = X\nhold A 5\n", "name = X\npress NOKEY 5\n",
-          "name = X\npress A 50000\n", "cycles = 0\n", "press A 5\n"}) {
-        EXPECT_EQ(Tarnixctl(std::string("macro import ") + home_.Write("bad.txt", bad)).exitCode, 1)
-            << bad;
+    for (const std::string& bad : std::vector<std::string>{
+             "name = X\npress A\n", "name = X\nhold A 5\n", "name = X\npress NOKEY 5\n",
+             "name = X\npress A 50000\n", "cycles = 0\n", "press A 5\n", "name = X\npress A 1234\n",
+             "name = " + std::string(300, 'n') + "\npress A 10\n"}) {
+        EXPECT_EQ(Tarnixctl("macro import " + home_.Write("bad.txt", bad)).exitCode, 1) << bad;
     }
     EXPECT_TRUE(sim_.Requests().empty()) << "nothing reached the keyboard";
     EXPECT_EQ(sim_.Dump("macro"), image);
@@ -299,6 +301,62 @@ TEST_F(TarnixctlE2e, MacrosImportExportAndABadFileWritesNothing) {
                   .exitCode,
               0);
     EXPECT_NE(Tarnixctl("macro list").output.find("Two"), std::string::npos);
+}
+
+// The command byte of each logged request.
+std::vector<std::string> Commands(const std::vector<std::string>& requests) {
+    std::vector<std::string> commands;
+    for (const std::string& request : requests)
+        commands.push_back(request.substr(6, 2));
+    return commands;
+}
+
+// The keyboard's colours start out as a rainbow, unlike the layout file: a key left out keeps its
+// colour on the keyboard, and the layout in use then holds what the keyboard shows. When the
+// keyboard's colours cannot be read, nothing is written.
+TEST_F(TarnixctlE2e, ColoursKeepTheKeyboardsColoursOfKeysLeftOut) {
+    const auto hexAt = [](const std::vector<std::uint8_t>& colours, int position) {
+        const auto at = static_cast<std::size_t>(position) * 3;
+        char text[8];
+        std::snprintf(text, sizeof text, "%02X%02X%02X", colours[at], colours[at + 1],
+                      colours[at + 2]);
+        return std::string(text);
+    };
+    int positionOfA = -1;
+    for (const KeyButton& button : KeyButtonTable()) {
+        if (button.keyCode == 30) positionOfA = button.keyPosition;
+    }
+    std::vector<std::uint8_t> expected = sim_.Dump("colors 0");
+    ASSERT_EQ(expected.size(), kKeyColourBytes);
+    expected[static_cast<std::size_t>(positionOfA) * 3 + 1] = 0xFF;
+    expected[static_cast<std::size_t>(positionOfA) * 3] = 0;
+    expected[static_cast<std::size_t>(positionOfA) * 3 + 2] = 0;
+    ASSERT_EQ(Tarnixctl("colours A=00FF00").exitCode, 0);
+    const std::vector<std::uint8_t> painted = sim_.Dump("colors 0");
+    EXPECT_EQ(painted, expected);
+    const nlohmann::json layout = nlohmann::json::parse(Tarnixctl("colours --json").output);
+    for (int position : NamedColourPositions()) {
+        EXPECT_EQ(layout["colors"][ColourPositionName(position)], hexAt(painted, position))
+            << ColourPositionName(position);
+    }
+
+    // Where the first read of the colours falls among the requests of a paint.
+    sim_.ClearRequests();
+    ASSERT_EQ(Tarnixctl("colours B=0000FF").exitCode, 0);
+    const std::vector<std::string> commands = Commands(sim_.Requests());
+    const auto read = std::find(commands.begin(), commands.end(), "10");
+    ASSERT_NE(read, commands.end());
+    const std::vector<std::uint8_t> before = sim_.Dump("colors");
+    const std::string layoutBefore = Tarnixctl("colours --json").output;
+    sim_.Control("fault refuse 0xFF " + std::to_string(read - commands.begin() + 1));
+    const ToolRun run = Tarnixctl("colours C=FF00FF", true);
+    sim_.Control("fault clear");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output,
+              "tarnixctl: cannot read the key colours of profile 1 from the keyboard; nothing was "
+              "changed\n");
+    EXPECT_EQ(sim_.Dump("colors"), before);
+    EXPECT_EQ(Tarnixctl("colours --json").output, layoutBefore);
 }
 
 TEST_F(TarnixctlE2e, ColoursPaintsKeysAndPrintsTheirLayout) {
@@ -345,14 +403,6 @@ TEST_F(TarnixctlE2e, ColoursPaintsKeysAndPrintsTheirLayout) {
         EXPECT_EQ(run.output.rfind("tarnixctl: " + error, 0), 0u) << run.output;
     }
     EXPECT_TRUE(sim_.Requests().empty()) << "nothing reached the keyboard";
-}
-
-// The command byte of each logged request.
-std::vector<std::string> Commands(const std::vector<std::string>& requests) {
-    std::vector<std::string> commands;
-    for (const std::string& request : requests)
-        commands.push_back(request.substr(6, 2));
-    return commands;
 }
 
 // The macro image at the start of the keyboard's macro memory (its length in bytes 2-3); what
@@ -482,6 +532,12 @@ TEST_F(TarnixctlE2e, AnImportFileWithAWrongEntryIsNamedAndWritesNothing) {
         {with("/profiles/0/lighting/volume", 9), "profiles[0].lighting.volume: is unknown"},
         {with("/macros/0/steps/0", "hold A 5"), "macros[0].steps[0]: a step is"},
         {with("/macros/0/cycles", 0), "macros[0].cycles: takes a whole number from 1 to 255"},
+        {with("/macros/0/steps/0", "press A 1234"),
+         "macros[0].steps[0]: the keyboard keeps pauses in steps of 10 ms: 1234 would become 1230"},
+        {with("/macros/0/playMode", 2),
+         "macros[0].playMode: the keyboard does not keep a play mode; only 0 can be written"},
+        {with("/profiles/0/keys/F1", "launch:/usr/bin/app"),
+         "profiles[0].keys.F1: the keyboard cannot launch a program or type a text"},
         {with("/version", 2), "version: must be 1"},
         {with("/format", "other"), "format: must be \"tarnix-keyboard-configuration\""},
         {with("/profiles/2", nullptr), "profiles[2]: must be an object"},
@@ -844,8 +900,8 @@ TEST_F(TarnixctlE2e, DoctorNamesWhatKeepsTheKeyboardFromTheUser) {
          [&] {
              return std::vector<std::string>{
                  "failed  access: cannot open " + command + " (command) for reading and writing",
-                 "fix: install the udev rule and its helper (see the udev checks), or for now: "
-                 "sudo setfacl -m u:",
+                 "fix: sudo udevadm control --reload && sudo udevadm trigger, and plug the "
+                 "keyboard in again; or for now: sudo setfacl -m u:",
                  ":rw " + command + "\n"};
          }},
         {"helper missing", [&] { std::filesystem::remove(helper); },
@@ -853,7 +909,7 @@ TEST_F(TarnixctlE2e, DoctorNamesWhatKeepsTheKeyboardFromTheUser) {
          [] {
              return std::vector<std::string>{
                  "failed  udev helper: /usr/lib/udev/tarnix-hid-interface is missing",
-                 "fix: sudo install -m 755 build-release/bin/tarnix-hid-interface /usr/lib/udev/"};
+                 "fix: in the source tree: sudo cmake --install build-release --prefix /usr"};
          }},
         {"lock held", [&] { holder = std::make_unique<LockHolder>(*lockFile); },
          [&] { holder.reset(); },
@@ -890,6 +946,44 @@ TEST_F(TarnixctlE2e, DoctorNamesWhatKeepsTheKeyboardFromTheUser) {
         ASSERT_FALSE(document.is_discarded()) << c.name << ": " << json.output;
         EXPECT_EQ(document["ok"], expected.empty()) << c.name;
     }
+}
+
+// The keyboard's command node that this user may not open: status (through the message every
+// open gives) and the doctor name one fix, the one for a program run from its build folder,
+// with the rule and helper put in place first when they are missing.
+TEST_F(TarnixctlE2e, StatusAndDoctorGiveOneFixForANodeThatMayNotBeOpened) {
+    const std::string command = sim_.CommandNode();
+    const std::string installed = home_.File("udev");
+    InstallUdevFiles(installed, sim_);
+    const std::string missing = home_.File("no-udev");
+    std::filesystem::create_directories(missing);
+    ::setenv("XDG_RUNTIME_DIR", home_.Folder().c_str(), 1);
+    std::filesystem::permissions(command, std::filesystem::perms::none);
+    for (const auto& [root, filesInstalled] :
+         {std::pair{installed, true}, std::pair{missing, false}}) {
+        const std::string fix = UdevAccessFix(Installation::SourceTree, filesInstalled);
+        const std::string environment = "env TARNIX_UDEV_ROOT='" + root + "' ";
+        const ToolRun status =
+            Run(environment + CommandLine("status", home_.Folder()) + " 2>&1 >/dev/null");
+        const ToolRun doctor =
+            Run(environment + CommandLine("doctor", home_.Folder()) + " 2>/dev/null");
+        EXPECT_NE(status.output.find("no permission to open " + command +
+                                     ", a node of the keyboard. Fix: " + fix + ";"),
+                  std::string::npos)
+            << status.output;
+        EXPECT_NE(doctor.output.find("fix: " + fix + "; or for now: sudo setfacl"),
+                  std::string::npos)
+            << doctor.output;
+        if (!filesInstalled) {
+            EXPECT_NE(fix.find("sudo cmake --install build-release --prefix /usr"),
+                      std::string::npos);
+            EXPECT_NE(doctor.output.find("failed  udev rule"), std::string::npos);
+            EXPECT_NE(doctor.output.find("fix: " + fix + "\n"), std::string::npos)
+                << "the rule's fix is the same\n"
+                << doctor.output;
+        }
+    }
+    std::filesystem::permissions(command, std::filesystem::perms(0600));
 }
 
 std::string ShellOutput(const std::string& command) {

@@ -112,6 +112,53 @@ TEST_F(KeyColourTableTest, BrokenSettingsFilesLoadWhatTheyCan) {
     EXPECT_EQ(table_.At(0, KeyButtonTable()[2].keyPosition), (Rgb{255, 0, 0}));
 }
 
+// Painting keys over what the keyboard holds: every key not named keeps the keyboard's colour,
+// though the layout file said otherwise, and the layout in use takes the result.
+TEST_F(KeyColourTableTest, PaintOverKeyboardKeepsTheKeyboardsColoursOfKeysNotNamed) {
+    files_.WritePresentMode(1, 2);
+    files_.WriteLayoutTools(1, 2, {0, kGreen, kBlue});
+    files_.WriteKeyColor(1, 2, kFnKeyPosition, {kBlue, false});  // not what the keyboard shows
+    KeyColourBytes held{};
+    for (std::size_t at = 0; at < held.size(); ++at)
+        held[at] = static_cast<std::uint8_t>(at * 7 + 1);
+    const KeyButton& painted = KeyButtonTable()[5];
+    const NamedColour named[] = {
+        {painted.keyPosition, {255, 0, 0}},
+        {kGKeyKeyPosition, {0, 255, 0}},   // the base colour: the G-keys follow it
+        {kKeyColourPositions, {9, 9, 9}},  // outside the table
+        {-1, {9, 9, 9}},
+    };
+    KeyColourBytes expected = held;
+    for (const auto& [position, colour] : {named[0], named[1]}) {
+        const auto at = static_cast<std::size_t>(position) * 3;
+        expected[at] = colour.red;
+        expected[at + 1] = colour.green;
+        expected[at + 2] = colour.blue;
+    }
+
+    const KeyColourBatch batch = table_.PaintOverKeyboard(1, held, named, 170);
+    EXPECT_EQ(batch.profile, 1);
+    std::vector<std::uint8_t> sent;
+    for (const KeyColourWrite& write : batch.writes) {
+        EXPECT_EQ(write.firstKey * 3, sent.size()) << "one run of writes from the first key";
+        sent.insert(sent.end(), write.bytes.begin(), write.bytes.end());
+    }
+    EXPECT_EQ(sent, std::vector<std::uint8_t>(expected.begin(), expected.end()));
+
+    // The layout in use now holds what was sent, for every button.
+    KeyColourTable again(files_);
+    again.Load(1, true);
+    EXPECT_EQ(again.Layout(), 2);
+    for (const KeyLook& look : again.Looks(1)) {
+        const auto at = static_cast<std::size_t>(*KeyPositionOf(look.controlId)) * 3;
+        EXPECT_EQ(look.colour, (Rgb{expected[at], expected[at + 1], expected[at + 2]}))
+            << look.controlId;
+    }
+    EXPECT_FALSE(again.Follows(1, painted.controlId));
+    EXPECT_TRUE(again.Follows(1, GKeyControlId(1)));
+    EXPECT_FALSE(again.Follows(1, kFnControlId));
+}
+
 TEST_F(KeyColourTableTest, MarkFollowingKeysComparesWithTheBaseColour) {
     files_.WriteLayoutTools(0, 0, {0, MakeColour(255, 0, 0), kBlue});
     const KeyButton& key = KeyButtonTable()[3];

@@ -29,16 +29,17 @@ TEST(MacroText, WhatIsFormattedParsesBackToTheSameMacro) {
     MacroRecord macro;
     macro.SetName(u"Combo # 2 = best");
     macro.cycleCount = 7;
-    macro.actionCount = 3;
+    macro.actionCount = 4;
     macro.actions[0] = {0, 42, 0};
     macro.actions[1] = {40000, 30, 0};
     macro.actions[2] = {10, 90, 1};  // a key without a name of its own comes back by number
+    macro.actions[3] = {kMaxMacroDelayMs, 30, 1};  // the longest pause the keyboard keeps
     const std::optional<MacroRecord> parsed = Parse(FormatMacroText(macro));
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->Name(), macro.Name()) << "'#' and '=' in a name are kept";
     EXPECT_EQ(parsed->cycleCount, 7);
-    ASSERT_EQ(parsed->Actions().size(), 3u);
-    for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(parsed->Actions().size(), 4u);
+    for (int i = 0; i < 4; ++i)
         EXPECT_EQ(parsed->actions[i], macro.actions[i]) << i;
 }
 
@@ -61,9 +62,15 @@ TEST(MacroText, BadInputIsAClearErrorAtItsLine) {
         {"no such key", "name = X\npress NOKEY 5\n", 2, "'NOKEY' is not a key"},
         {"0x80-0xFF are no key codes", "name = X\npress 200 5\n", 2, "not a key"},
         {"nor are 0x180-0x1FF", "name = X\npress 414 5\n", 2, "not a key"},
-        {"delay too long", "name = X\npress A 40001\n", 2, "0 to 40000"},
+        {"pause too long", "name = X\npress A 40960\n", 2, "a pause is 0 to 40950 ms"},
+        // The keyboard keeps pauses in 10 ms steps: a pause between them is not rounded.
+        {"pause below 10 ms", "name = X\npress A 0\nrelease A 7\n", 3,
+         "the keyboard keeps pauses in steps of 10 ms: 7 would become 0"},
+        {"pause between steps", "name = X\npress A 1234\n", 2,
+         "the keyboard keeps pauses in steps of 10 ms: 1234 would become 1230"},
+        {"pause above the longest", "name = X\npress A 40951\n", 2, "0 to 40950"},
         {"cycles 0", "cycles = 0\nname = X\n", 1, "1 to 255"},
-        {"no name", "press A 5\n", 2, "'name =' line is missing"},
+        {"no name", "press A 50\n", 2, "'name =' line is missing"},
         {"empty name", "name = \x01 \t\n", 1, "name is empty"},
         {"unknown setting", "name = X\ncolour = red\n", 2, "unknown setting 'colour'"},
     };
@@ -85,10 +92,12 @@ TEST(MacroText, ErrorsNeverRepeatControlCharactersOrLongWords) {
     EXPECT_LT(error.reason.size(), 80u);
 }
 
-TEST(MacroText, NamesLoseControlCharactersAndAreCut) {
+// A name loses control characters and the blanks around it; one longer than the keyboard keeps
+// is refused rather than cut.
+TEST(MacroText, NamesLoseControlCharactersAndLongOnesAreRefused) {
     struct Case {
         std::string line;
-        std::u16string name;
+        std::optional<std::u16string> name;  // nothing: refused
     };
     const std::u16string smile = u"\U0001F600";
     const Case cases[] = {
@@ -97,20 +106,30 @@ TEST(MacroText, NamesLoseControlCharactersAndAreCut) {
          "me\r",
          u"Badname"},
         {"name =   spaced out  ", u"spaced out"},
-        {"name = " + std::string(300, 'n'), std::u16string(249, u'n')},
-        // The cut never leaves half of a character that takes two UTF-16 units.
-        {"name = " + std::string(248, 'a') + Utf16ToUtf8(smile), std::u16string(248, u'a')},
+        {"name = " + std::string(249, 'n') + "   ", std::u16string(249, u'n')},
+        {"name = " + std::string(250, 'n'), std::nullopt},
+        {"name = " + std::string(300, 'n'), std::nullopt},
+        // The keyboard keeps UTF-16 units: a character beyond U+FFFF takes two of them.
         {"name = " + std::string(247, 'a') + Utf16ToUtf8(smile), std::u16string(247, u'a') + smile},
+        {"name = " + std::string(248, 'a') + Utf16ToUtf8(smile), std::nullopt},
     };
     for (const Case& c : cases) {
-        const std::optional<MacroRecord> macro = Parse(c.line + "\n");
-        ASSERT_TRUE(macro) << c.line;
-        EXPECT_EQ(macro->Name(), c.name) << c.line;
+        MacroTextError error;
+        const std::optional<MacroRecord> macro = Parse(c.line + "\n", &error);
+        ASSERT_EQ(macro.has_value(), c.name.has_value()) << c.line.size() << ": " << error.reason;
+        if (macro) {
+            EXPECT_EQ(macro->Name(), *c.name) << c.line;
+        } else {
+            EXPECT_EQ(error.line, 1);
+            EXPECT_EQ(error.reason.rfind("the keyboard keeps names of at most 249 characters", 0),
+                      0u)
+                << error.reason;
+        }
     }
 }
 
 TEST(MacroText, ReadsByteOrderMarksAndCrLf) {
-    const std::string text = "name = Ä\r\ncycles = 3\r\npress A 5\r\n";
+    const std::string text = "name = Ä\r\ncycles = 3\r\npress A 50\r\n";
     for (TextEncoding encoding :
          {TextEncoding::Utf8, TextEncoding::Utf8WithBom, TextEncoding::Utf16Le}) {
         const std::optional<MacroRecord> macro = Parse(EncodeText(text, encoding));

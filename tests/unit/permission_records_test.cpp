@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "device/keyboard_nodes.h"
+#include "device/permission_check.h"
 #include "device/udev_records.h"
 #include "platform/lock_holders.h"
 #include "platform/login_session.h"
@@ -76,6 +77,62 @@ TEST(UdevDatabase, RuleHelperAndRecordsUnderARoot) {
     EXPECT_EQ(UaccessTagOf(base, {241, 2}), UaccessTag::Untagged);
     root.Write("r/run/udev/data/c241:2", "G:seat\nG:uaccess\n");
     EXPECT_EQ(UaccessTagOf(base, {241, 2}), UaccessTag::Tagged);
+}
+
+// The fix for nodes the user may not open fits how the program came onto the machine: a package
+// is installed again, a build of the source tree is installed from its release build.
+TEST(UdevAccessFix, FitsHowTheProgramWasInstalled) {
+    testing::TempFolder folder;
+    std::filesystem::create_directories(folder.File("src/build/bin/Skins"));
+    std::filesystem::create_directories(folder.File("usr/bin"));
+    EXPECT_EQ(InstallationOf(AppPaths::FromExecutable(folder.File("src/build/bin/tarnixctl"))),
+              Installation::SourceTree);
+    EXPECT_EQ(InstallationOf(AppPaths::FromExecutable(folder.File("usr/bin/tarnixctl"))),
+              Installation::Package);
+
+    const std::string apply = "sudo udevadm control --reload && sudo udevadm trigger";
+    struct Case {
+        Installation installation;
+        bool filesInstalled;
+        std::string_view begins;
+        bool applies;  // names udev's reload and trigger
+    };
+    const Case cases[] = {
+        {Installation::Package, false, "sudo apt install --reinstall tarnix ", false},
+        {Installation::SourceTree, false,
+         "in the source tree: sudo cmake --install build-release --prefix /usr", true},
+        {Installation::Package, true, apply, true},
+        {Installation::SourceTree, true, apply, true},
+    };
+    for (const Case& c : cases) {
+        const std::string fix = UdevAccessFix(c.installation, c.filesInstalled);
+        EXPECT_TRUE(fix.starts_with(c.begins)) << fix;
+        EXPECT_EQ(fix.find(apply) != std::string::npos, c.applies) << fix;
+        EXPECT_TRUE(fix.ends_with("plug the keyboard in again")) << fix;
+        EXPECT_EQ(fix.find("--install build "), std::string::npos) << "never the test build";
+        if (c.installation == Installation::Package) {
+            EXPECT_EQ(fix.find("cmake"), std::string::npos) << "no source tree: " << fix;
+        }
+    }
+
+    // The doctor gives its missing rule and helper the fix of its installation.
+    for (Installation installation : {Installation::Package, Installation::SourceTree}) {
+        DoctorSetup setup;
+        setup.hid = {folder.File("sys"), folder.File("dev")};
+        setup.udevRoot = folder.File("udev");
+        setup.sessionsFolder = folder.File("sessions");
+        setup.procRoot = folder.File("proc");
+        setup.installation = installation;
+        int fixed = 0;
+        for (const DoctorCheck& check : RunPermissionChecks(setup)) {
+            if (check.name == "udev rule" || check.name == "udev helper") {
+                EXPECT_EQ(check.status, CheckStatus::Failed) << check.name;
+                EXPECT_EQ(check.fix, UdevAccessFix(installation, false)) << check.name;
+                ++fixed;
+            }
+        }
+        EXPECT_EQ(fixed, 2);
+    }
 }
 
 TEST(DeviceNumber, ParsesTheSysfsRecord) {
