@@ -95,7 +95,7 @@ int ColoursCommand(CliEnvironment& environment, Arguments arguments) {
     ColoursOptions options;
     if (const std::optional<std::string> error = Parse(arguments, environment.language, options))
         return UsageError(*error, kUsage);
-    if (const int failed = environment.Connect()) return failed;
+    if (const int failed = environment.Connect(!options.paints.empty())) return failed;
     DeviceLink& link = environment.link;
     const int profile = options.profile ? *options.profile - 1 : link.DevGetActiveProfile();
     if (profile < 0) {

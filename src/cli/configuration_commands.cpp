@@ -128,18 +128,27 @@ int ImportCommand(CliEnvironment& environment, Arguments arguments) {
         }
         lightingWrites.insert(lightingWrites.end(), plan.batches.begin(), plan.batches.end());
     }
+    // A key the file leaves out keeps the colour it has on the keyboard: every profile's colours
+    // are read before anything is written.
+    const int keyCount = static_cast<int>(link.State().keyCount);
+    std::array<KeyColourBytes, 3> heldColours{};
+    for (int profile = 0; profile < 3; ++profile) {
+        const std::optional<KeyColourBytes> held = ReadKeyColours(link, profile, keyCount);
+        if (!held) {
+            return Failed("cannot read the key colours of profile " + std::to_string(profile + 1) +
+                          " from the keyboard; nothing was written");
+        }
+        heldColours[static_cast<std::size_t>(profile)] = *held;
+    }
     // The colours go into each profile's layout in use, and the keyboard takes the whole layout.
     environment.files.EnsureDataFolder();
-    const int keyCount = static_cast<int>(link.State().keyCount);
     std::vector<KeyColourBatch> colourWrites;
     for (int profile = 0; profile < 3; ++profile) {
+        const auto p = static_cast<std::size_t>(profile);
         KeyColourTable table(environment.files);
-        table.Load(profile, true);
-        for (const auto& [position, colour] :
-             configuration->profiles[static_cast<std::size_t>(profile)].colours) {
-            static_cast<void>(table.SetPositionColour(profile, position, colour));
-        }
-        colourWrites.push_back(table.Send(profile, keyCount));
+        colourWrites.push_back(table.PaintOverKeyboard(profile, heldColours[p],
+                                                       configuration->profiles[p].colours,
+                                                       keyCount));
     }
 
     // The macros as the window installs a list (keys of other layers that played a macro that is

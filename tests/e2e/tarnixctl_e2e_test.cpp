@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -482,10 +483,8 @@ TEST_F(TarnixctlE2e, ExportThenImportGivesBackTheKeyboard) {
     EXPECT_EQ(document["profiles"][2]["colors"]["GKEYS"], "654321");
     EXPECT_NE(document["profiles"][2]["colors"]["G"], "654321") << "the key G is not the G-keys";
     EXPECT_EQ(document["macros"][0]["steps"], nlohmann::json::array({"press A 50"}));
-    // An import sends whole colour layouts: keys of no button become black, as when the program
-    // sends a layout. (Multicolour is written as 1 when on, as the lighting view writes it, so
-    // the factory's 0xFF is turned off above.) From then on export and import give back the
-    // same bytes.
+    // Multicolour is written as 1 when on, as the lighting view writes it, so the factory's 0xFF
+    // is turned off above. From then on export and import give back the same bytes.
     ASSERT_EQ(Tarnixctl("import " + file).exitCode, 0);
     const auto before = KeyboardContent(sim_);
 
@@ -501,8 +500,12 @@ TEST_F(TarnixctlE2e, ExportThenImportGivesBackTheKeyboard) {
 
     ASSERT_EQ(Tarnixctl("import " + file).exitCode, 0);
     const auto after = KeyboardContent(sim_);
-    for (std::size_t part = 0; part < before.size(); ++part)
-        EXPECT_EQ(after[part], before[part]) << "part " << part;
+    // The colours of positions that no key has are not in the file: they keep what the keyboard
+    // holds. The keys' own colours come back, as the second export shows.
+    constexpr std::size_t kColours = 3;
+    for (std::size_t part = 0; part < before.size(); ++part) {
+        if (part != kColours) EXPECT_EQ(after[part], before[part]) << "part " << part;
+    }
     ASSERT_EQ(Tarnixctl("export " + home_.File("again.json")).exitCode, 0);
     EXPECT_EQ(testing::TempFolder::Read(home_.File("again.json")), exported);
 }
@@ -837,7 +840,9 @@ class LockHolder {
     explicit LockHolder(const std::string& file) {
         int locked[2];
         int release[2];
-        if (::pipe(locked) != 0 || ::pipe(release) != 0) return;
+        // Not inherited by the programs the test starts meanwhile: they would keep the release
+        // pipe open, and the holder would never hear it close.
+        if (::pipe2(locked, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(release[1]);
@@ -872,6 +877,231 @@ class LockHolder {
     int releaseFd_ = -1;
     bool held_ = false;
 };
+
+// Runs tarnixctl in the background, as a second terminal would; Wait gives its exit and output.
+class BackgroundRun {
+  public:
+    explicit BackgroundRun(std::string command)
+        : thread_([this, command = std::move(command)] { run_ = TarnixctlE2eRun(command); }) {}
+    ToolRun Wait() {
+        if (thread_.joinable()) thread_.join();
+        return run_;
+    }
+    ~BackgroundRun() { Wait(); }
+
+  private:
+    static ToolRun TarnixctlE2eRun(const std::string& command) {
+        ToolRun run;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            run.output.append(buffer, got);
+        const int status = ::pclose(pipe);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run;
+    }
+    ToolRun run_;
+    std::thread thread_;
+};
+
+// The keys of a profile as `keys --json` lists them: name -> "type value".
+std::map<std::string, std::string> KeysOf(const std::string& json, int profile) {
+    std::map<std::string, std::string> keys;
+    const nlohmann::json all = nlohmann::json::parse(json, nullptr, false);
+    if (!all.is_object()) return keys;
+    for (const nlohmann::json& key : all["profiles"][static_cast<std::size_t>(profile)]["keys"])
+        keys[key["key"].get<std::string>()] =
+            key["type"].get<std::string>() + " " + key.value("value", std::string());
+    return keys;
+}
+
+// Two commands started together: each keeps the keyboard for its whole read, change and write,
+// so both changes are there afterwards, whichever went first.
+TEST_F(TarnixctlE2e, TwoCommandsAtOnceBothKeepTheirChange) {
+    const std::string macro = home_.Write("m.txt", "name = Combo\npress A 10\nrelease A 0\n");
+    const std::string config = home_.File("config.json");
+    for (int round = 0; round < 3; ++round) {
+        sim_.Control("reset");
+        BackgroundRun import(CommandLine("macro import " + macro, home_.Folder()) + " 2>&1");
+        BackgroundRun assign(CommandLine("assign --profile 1 D key:E", home_.Folder()) + " 2>&1");
+        const ToolRun imported = import.Wait();
+        const ToolRun assigned = assign.Wait();
+        ASSERT_EQ(imported.exitCode, 0) << imported.output;
+        ASSERT_EQ(assigned.exitCode, 0) << assigned.output;
+        EXPECT_NE(Tarnixctl("macro list").output.find("Combo"), std::string::npos) << round;
+        EXPECT_EQ(KeysOf(Tarnixctl("keys --json").output, 0)["D"], "key E") << round;
+    }
+    // An import and a deletion: the keyboard ends as one order or the other leaves it, never
+    // with the old keys and the new lighting.
+    ASSERT_EQ(Tarnixctl("macro import " + macro).exitCode, 0);
+    ASSERT_EQ(Tarnixctl("assign B key:C").exitCode, 0);
+    ASSERT_EQ(Tarnixctl("export " + config).exitCode, 0);  // two macros, B types C, mode 1
+    ASSERT_EQ(Tarnixctl("assign B default").exitCode, 0);
+    ASSERT_EQ(Tarnixctl("lighting --profile 1 --mode 5").exitCode, 0);
+    BackgroundRun import(CommandLine("import " + config, home_.Folder()) + " 2>&1");
+    BackgroundRun remove(CommandLine("macro delete 2", home_.Folder()) + " 2>&1");
+    const ToolRun imported = import.Wait();
+    const ToolRun removed = remove.Wait();
+    EXPECT_EQ(imported.exitCode, 0) << imported.output;
+    EXPECT_EQ(removed.exitCode, 0) << removed.output;
+    const std::string macros = Tarnixctl("macro list").output;
+    const auto count = std::count(macros.begin(), macros.end(), '\n');
+    EXPECT_TRUE(count == 1 || count == 2) << macros;
+    EXPECT_EQ(KeysOf(Tarnixctl("keys --json").output, 0)["B"], "key C");
+    const nlohmann::json lighting =
+        nlohmann::json::parse(Tarnixctl("lighting --profile 1 --json").output);
+    EXPECT_EQ(lighting["mode"], 1) << "the import's lighting";
+}
+
+// Another program's hold is named at once, waited for, and never blamed on the keyboard.
+TEST_F(TarnixctlE2e, AKeyboardHeldElsewhereIsNamedAndWaitedFor) {
+    ::setenv("XDG_RUNTIME_DIR", home_.Folder().c_str(), 1);
+    std::string error;
+    const std::optional<std::string> lockFile =
+        InterprocessLock::LockFileFor(sim_.CommandNode(), error);
+    ASSERT_TRUE(lockFile) << error;
+    LockHolder holder(*lockFile);
+    ASSERT_TRUE(holder.Held());
+    const pid_t holderPid = holder.Pid();
+    const auto started = std::chrono::steady_clock::now();
+    BackgroundRun status(CommandLine("status", home_.Folder()) + " 2>&1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    holder.Release();
+    const ToolRun run = status.Wait();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    // Named at once, by the holder's name and pid (the test's own process here).
+    EXPECT_NE(run.output.find("tarnixctl: waiting for device_e2e_test (pid " +
+                              std::to_string(holderPid) + ")"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("replug"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("default key layout"), std::string::npos) << run.output;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+}
+
+// A write the keyboard refuses part-way says what was and was not written, exits 4 and leaves
+// its intent; status names it, writing commands refuse to run over it, and repair finishes it.
+// A refusal of the very first request wrote nothing, and says so with exit 1.
+TEST_F(TarnixctlE2e, ACutWriteIsSaidRecordedAndRepaired) {
+    const std::string macro = home_.Write("m.txt", "name = Combo\npress A 10\nrelease A 0\n");
+    ASSERT_EQ(Tarnixctl("macro import " + macro).exitCode, 0);
+    ASSERT_EQ(Tarnixctl("assign G2 macro:1").exitCode, 0);
+    const std::vector<std::uint8_t> before = sim_.Dump("macro");
+
+    // A delete of macro 1 reads the keyboard (status, default block, status, 3 key blocks of 10
+    // reports, the image's header and the image) before its first write; the fault is counted
+    // from there by asking the simulator to refuse the first write of the image or a block.
+    sim_.ClearRequests();
+    ASSERT_EQ(Tarnixctl("macro delete 1").exitCode, 0);
+    const std::vector<std::string> clean = sim_.Requests();
+    std::size_t firstWrite = 0;
+    for (std::size_t i = 0; i < clean.size() && firstWrite == 0; ++i) {
+        const std::string command = clean[i].substr(6, 2);
+        if (command == "08" || command == "0a") firstWrite = i + 1;
+    }
+    ASSERT_GT(firstWrite, 0u);
+
+    sim_.Control("reset");
+    ASSERT_EQ(Tarnixctl("macro import " + macro).exitCode, 0);
+    ASSERT_EQ(Tarnixctl("assign G2 macro:1").exitCode, 0);
+    sim_.Control("fault refuse 0xFF " + std::to_string(firstWrite));
+    const ToolRun nothing = Tarnixctl("macro delete 1", true);
+    EXPECT_EQ(nothing.exitCode, 1) << nothing.output;
+    EXPECT_NE(nothing.output.find("Nothing was written to the keyboard"), std::string::npos)
+        << nothing.output;
+    EXPECT_EQ(sim_.Dump("macro"), before);
+
+    sim_.Control("fault refuse 0xFF " + std::to_string(firstWrite + 1));
+    const ToolRun cut = Tarnixctl("macro delete 1", true);
+    EXPECT_EQ(cut.exitCode, 4) << cut.output;
+    EXPECT_NE(cut.output.find("took only part of the write"), std::string::npos) << cut.output;
+    EXPECT_NE(cut.output.find("Not written"), std::string::npos) << cut.output;
+    EXPECT_NE(cut.output.find("tarnixctl repair"), std::string::npos) << cut.output;
+
+    const ToolRun status = Tarnixctl("status", true);
+    EXPECT_NE(status.output.find("Unfinished write: tarnixctl macro delete"), std::string::npos)
+        << status.output;
+    const ToolRun refused = Tarnixctl("assign B key:C", true);
+    EXPECT_EQ(refused.exitCode, 4) << refused.output;
+    EXPECT_NE(refused.output.find("'tarnixctl repair' finishes it"), std::string::npos);
+
+    const ToolRun repaired = Tarnixctl("repair", true);
+    EXPECT_EQ(repaired.exitCode, 0) << repaired.output;
+    EXPECT_TRUE(Tarnixctl("macro list").output.empty()) << "macro 1 is gone";
+    EXPECT_EQ(KeysOf(Tarnixctl("keys --json").output, 0).count("G2"), 0u) << "G2 plays nothing";
+    EXPECT_EQ(Tarnixctl("repair").output, "Nothing to repair: no write to the keyboard was cut off.\n");
+    EXPECT_EQ(Tarnixctl("status", true).output.find("Unfinished"), std::string::npos);
+}
+
+// Killed inside the macro image's write: the record it left lets repair finish the write.
+TEST_F(TarnixctlE2e, AWriteKilledPartWayIsFinishedByRepair) {
+    std::string lines = "name = Long\n";
+    for (int i = 0; i < 200; ++i) lines += i % 2 ? "release A 10\n" : "press A 10\n";
+    const std::string longMacro = home_.Write("long.txt", lines);
+    const std::string shortMacro = home_.Write("short.txt", "name = Short\npress B 10\n");
+    ASSERT_EQ(Tarnixctl("macro import " + longMacro).exitCode, 0);
+    ASSERT_EQ(Tarnixctl("assign G5 macro:1").exitCode, 0);
+    const std::vector<std::uint8_t> wantedImage = sim_.Dump("macro");
+    const std::vector<std::uint8_t> wantedBlocks = sim_.Dump("keyblock");
+    const std::string toShort = "macro import " + shortMacro + " --replace 1";
+    const std::string toLong = "macro import " + longMacro + " --replace 1";
+    // A clean run from the short macro to the long one tells where its second image report is.
+    ASSERT_EQ(Tarnixctl(toShort).exitCode, 0);
+    sim_.ClearRequests();
+    ASSERT_EQ(Tarnixctl(toLong).exitCode, 0);
+    std::size_t secondImageReport = 0;
+    int images = 0;
+    const std::vector<std::string> clean = sim_.Requests();
+    for (std::size_t i = 0; i < clean.size() && secondImageReport == 0; ++i) {
+        if (clean[i].substr(6, 2) == "0a" && ++images == 2) secondImageReport = i + 1;
+    }
+    ASSERT_GT(secondImageReport, 0u);
+    ASSERT_EQ(Tarnixctl(toShort).exitCode, 0);
+
+    // The same run again, its second image report taken but never answered: killed there.
+    sim_.ClearRequests();
+    sim_.Control("fault noreply 1000 " + std::to_string(secondImageReport));
+    BackgroundRun killed(CommandLine(toLong, home_.Folder()) + " 2>&1");
+    ASSERT_TRUE(testing::WaitUntil([&] { return sim_.Requests().size() >= secondImageReport; }));
+    // The pattern does not match the shell that runs pkill.
+    EXPECT_EQ(std::system("pkill -KILL -f 'long[.]txt --replace 1'"), 0);
+    killed.Wait();
+    sim_.Control("fault clear");
+    // The image's old bytes lie beyond the short one's end, so only the keys show the cut: G5 was
+    // taken off its macro before the image went, and not put back.
+    EXPECT_NE(sim_.Dump("keyblock"), wantedBlocks);
+    EXPECT_NE(Tarnixctl("status", true).output.find("Unfinished write"), std::string::npos);
+    const ToolRun repaired = Tarnixctl("repair", true);
+    EXPECT_EQ(repaired.exitCode, 0) << repaired.output;
+    EXPECT_EQ(sim_.Dump("macro"), wantedImage);
+    EXPECT_EQ(sim_.Dump("keyblock"), wantedBlocks);
+}
+
+// Whatever an import cannot write is found before the first write: nothing is sent.
+TEST_F(TarnixctlE2e, AnImportWhoseMacrosDoNotFitSendsNothing) {
+    nlohmann::json steps = nlohmann::json::array();
+    for (int i = 0; i < 1100; ++i) steps.push_back(i % 2 ? "release A 10" : "press A 10");
+    ASSERT_EQ(Tarnixctl("export " + home_.File("now.json")).exitCode, 0);
+    nlohmann::json config = nlohmann::json::parse(testing::TempFolder::Read(home_.File("now.json")));
+    for (nlohmann::json& profile : config["profiles"]) {
+        profile["lighting"]["mode"] = 3;
+        profile["colors"]["A"] = "FF0000";
+    }
+    for (int id = 1; id <= 2; ++id)
+        config["macros"].push_back(
+            {{"id", id}, {"name", "M"}, {"cycles", 1}, {"playMode", 0}, {"steps", steps}});
+    const std::string file = home_.Write("big.json", config.dump());
+    sim_.ClearRequests();
+    const ToolRun run = Tarnixctl("import " + file, true);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("Nothing was written to the keyboard"), std::string::npos)
+        << run.output;
+    for (const std::string& request : sim_.Requests()) {
+        const std::string command = request.substr(6, 2);
+        EXPECT_TRUE(command != "06" && command != "08" && command != "0a" && command != "11")
+            << "a write went out: " << request.substr(0, 16);
+    }
+}
 
 // Each case spoils one thing of a working set-up; the doctor names it and its fix, and every
 // other check stays as it was.
