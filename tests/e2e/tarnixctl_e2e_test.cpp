@@ -504,7 +504,9 @@ TEST_F(TarnixctlE2e, ExportThenImportGivesBackTheKeyboard) {
     // holds. The keys' own colours come back, as the second export shows.
     constexpr std::size_t kColours = 3;
     for (std::size_t part = 0; part < before.size(); ++part) {
-        if (part != kColours) EXPECT_EQ(after[part], before[part]) << "part " << part;
+        if (part != kColours) {
+            EXPECT_EQ(after[part], before[part]) << "part " << part;
+        }
     }
     ASSERT_EQ(Tarnixctl("export " + home_.File("again.json")).exitCode, 0);
     EXPECT_EQ(testing::TempFolder::Read(home_.File("again.json")), exported);
