@@ -8,6 +8,7 @@
 #include "editors/composite_dialog.h"
 #include "model/archive_file.h"
 #include "model/assignment_description.h"
+#include "other_process.h"
 #include "window_fixture.h"
 
 namespace tarnix {
@@ -291,6 +292,43 @@ class SessionTimingTest : public QObject, protected testing::WindowFixture {
             QCOMPARE(RecordOf(window, 0, kIndexA).type,
                      c.entryOfA == 0x04 && !cancelled ? AssignDefault : AssignKey);
             QCOMPARE(window.Session().PendingChanges(), cancelled);
+        }
+    }
+
+    // Another program writes while an edit waits, and the user clicks Apply during its write:
+    // Apply waits for it, writes nothing over it, and asks. Keeping both puts the edit on top of
+    // the other change; No shows the other change alone.
+    void anotherProgramWritingWhileApplyWaitsIsNeverWrittenOver() {
+        constexpr KeyCode kD = 32;
+        for (const PromptAnswer answer : {PromptAnswer::Yes, PromptAnswer::No}) {
+            testing::InProcessSimulator sim;
+            auto program = Start(sim, true);
+            QVERIFY(program && Loaded(*program));
+            CTarnixDlg& window = *program->window;
+            EditA(*program, 0, 44);  // A types Z, not yet applied
+            testing::OtherProcess other(sim, program->language, Folder() + "other");
+            std::atomic<bool> holding{false};
+            bool written = false;
+            std::thread writer([&] {
+                written = other.Assign(0, kD, {AssignMacro, 1, 0, 0, 0}, &holding,
+                                       std::chrono::milliseconds(300));
+            });
+            QVERIFY(QTest::qWaitFor([&] { return holding.load(); }, 10000));
+            program->prompt.SetAnswer(answer);
+            window.HandleCommand(control::kApply);  // while the other program holds the keyboard
+            writer.join();
+            QVERIFY(written);
+            QVERIFY(Quiet(window));
+            QVERIFY(JobsDone(window));
+            QVERIFY(Quiet(window));
+            QVERIFY(JobsDone(window));
+            QVERIFY(WasAsked(*program, "MAIN_PROMPT_CHANGED_ELSEWHERE"));
+            const bool kept = answer == PromptAnswer::Yes;
+            QCOMPARE(testing::MacroPlayedBy(sim, program->language, 0, kD), std::u16string(u"Other"));
+            QCOMPARE(sim.Dump("keyblock 0")[kEntryOfA + 2], std::uint8_t(kept ? 0x1D : 0x04));
+            QCOMPARE(RecordOf(window, 0, kIndexA).value, kept ? 44u : 0u);
+            QCOMPARE(RecordOf(window, 0, kD).type, std::uint16_t(AssignMacro));
+            QVERIFY(!window.Session().PendingChanges());
         }
     }
 
