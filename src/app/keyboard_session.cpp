@@ -198,6 +198,10 @@ ApplyResult KeyboardSession::WriteChanges() {
         return result;
     }
     if (!hold.hold) return result;
+    // A write that was cut off (another program killed part-way, or this one's refused) is
+    // finished or forgotten first: what follows reads and writes over a keyboard that holds it.
+    ModelServices model = DeviceModel();
+    OfferToFinishCutWrite(model);
     if (link_->ChangedElsewhere()) {
         // The edits were made on what this program read; the keyboard may hold something else
         // now. Only key maps and macros matter here: lighting and the profile are never pending.

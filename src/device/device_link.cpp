@@ -36,6 +36,12 @@ constexpr std::chrono::milliseconds kSettleDelay{10};
 // Bounds the discarding of stale reports, so a keyboard that floods us cannot hold a caller.
 constexpr int kMaxDiscardedReports = 64;
 
+// Status, settings, key block, macro image and key colour writes change the keyboard.
+bool IsWriteCommand(std::uint8_t command) {
+    return command == kWriteStatus || command == kWriteSettings || command == kWriteKeyBlock ||
+           command == kWriteMacroImage || command == kWriteKeyColors;
+}
+
 std::uint16_t Low16(std::uint32_t address) {
     return static_cast<std::uint16_t>(address & 0xFFFF);
 }
@@ -83,14 +89,21 @@ bool DeviceLink::LockOutOtherProcesses() {
 void DeviceLink::TookProcessLock() {
     const std::uint64_t generation = processLock_->Generation();
     if (generationKnown_ && generation != leftGeneration_) changedElsewhere_ = true;
-    writesWhenLocked_ = writesSent_;
+    generationRaised_ = false;
+}
+
+void DeviceLink::RaiseGenerationBeforeWriting(const CommandReport& request) {
+    if (generationRaised_ || !IsWriteCommand(request[ReportOffsets::kCommand])) return;
+    // Before the first write, not after the last: a process killed part-way has still told the
+    // next one that the keyboard changed.
+    processLock_->RaiseGeneration();
+    generationRaised_ = true;
 }
 
 void DeviceLink::LetGoOfProcessLock() {
     if (!processLock_ || !processLock_->Held()) return;
     // Whoever takes the lock next learns from the raised generation that the keyboard changed.
-    leftGeneration_ = writesSent_ != writesWhenLocked_ ? processLock_->RaiseGeneration()
-                                                       : processLock_->Generation();
+    leftGeneration_ = processLock_->Generation();
     generationKnown_ = true;
     processLock_->Release();
 }
@@ -212,6 +225,7 @@ DevResult DeviceLink::DevTransact(std::span<const std::uint8_t> request,
     for (int attempt = 1; attempt <= timeouts_.attempts; ++attempt) {
         std::lock_guard lock(deviceLock_);
         if (!LockOutOtherProcesses()) return kDevWriteFailed;
+        RaiseGenerationBeforeWriting(report);
         // Replies that came after their reads had given up are dropped before the request goes
         // out; one that is still on its way is passed over by ReadReplyTo.
         DiscardWaitingReports();
@@ -236,18 +250,7 @@ DevResult DeviceLink::DevSendOnly(std::span<const std::uint8_t> request) {
 
 DevResult DeviceLink::Exchange(const CommandReport& request, CommandReport& reply) {
     if (state_.devicePresent) SettleBefore(request[ReportOffsets::kCommand]);
-    // Status, settings, key block, macro image and key colour writes change the keyboard.
-    switch (request[ReportOffsets::kCommand]) {
-        case 4:
-        case 6:
-        case 8:
-        case 10:
-        case 17:
-            ++writesSent_;
-            break;
-        default:
-            break;
-    }
+    if (IsWriteCommand(request[ReportOffsets::kCommand])) ++writesSent_;
     reply.fill(0);
     std::size_t bytesRead = 0;
     const DevResult result = DevTransact(request, reply, bytesRead);

@@ -176,6 +176,7 @@ class DeviceLink {
     // The write generation when the process lock was taken and when it is let go.
     void TookProcessLock();
     void LetGoOfProcessLock();
+    void RaiseGenerationBeforeWriting(const CommandReport& request);
     friend class KeyboardHold;
     void ReportLockProblem(const std::string& problem);
     std::chrono::milliseconds LockWait() const {
@@ -193,7 +194,7 @@ class DeviceLink {
     std::string processLockNode_;
     std::string reportedLockProblem_;
     std::atomic<unsigned> writesSent_{0};
-    unsigned writesWhenLocked_ = 0;
+    bool generationRaised_ = false;  // while the process lock is held
     bool generationKnown_ = false;   // leftGeneration_ is that of the current lock file
     std::uint64_t leftGeneration_ = 0;
     std::atomic<bool> changedElsewhere_{false};

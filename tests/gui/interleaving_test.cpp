@@ -2,12 +2,16 @@
 // (edits, undo and redo, Apply, profile switches answered either way, Default, restore, backup)
 // and of what the keyboard and the desktop do meanwhile (leaving and coming back, refusing or
 // losing a reply, answering late, switching its profile, being reset, being written by another
-// program), with random latencies, against the program's window and keyboard session on the
-// simulator's firmware. A small reference model, kept apart from the program's code, follows the
-// user's edits and the questions the user answered; at each quiet point it checks that
+// program, another process's whole operations under the real lock, killed at any request), with
+// random latencies, against the program's window and keyboard session on the simulator's
+// firmware. A small reference model, kept apart from the program's code, follows the user's
+// edits, the other process's reported writes and the questions the user answered; at each quiet
+// point it checks that
 //   - the window shows the profile the keyboard runs,
 //   - with nothing pending, the keyboard holds what the window shows,
 //   - no edit the user did not discard has gone from the window,
+//   - every write the other process reported done is on the keyboard, unless the user chose
+//     to replace it since,
 //   - nothing is left running or waiting.
 // A failing sequence is shrunk to a short one and printed, with its seed, for replay.
 //
@@ -27,6 +31,7 @@
 #include "model/archive_file.h"
 #include "model/assignment_description.h"
 #include "model/key_assignment.h"
+#include "other_process.h"
 #include "window_fixture.h"
 
 namespace tarnix {
@@ -35,6 +40,8 @@ namespace {
 
 // The keys the sequences edit: A and S.
 constexpr std::array<KeyCode, 2> kKeys = {30, 31};
+// The key the other process writes: D.
+constexpr KeyCode kOtherKey = 32;
 // What an edit gives them: their default, or B, Z or W.
 constexpr std::array<std::uint32_t, 4> kValues = {0, 48, 44, 17};
 
@@ -58,8 +65,9 @@ enum class Act {
     OtherProgramWrites,
     Latency,
     Wait,
+    OtherProcessAssigns,
 };
-constexpr int kActCount = static_cast<int>(Act::Wait) + 1;
+constexpr int kActCount = static_cast<int>(Act::OtherProcessAssigns) + 1;
 
 const char* NameOf(Act act) {
     constexpr const char* kNames[] = {"edit",
@@ -80,7 +88,8 @@ const char* NameOf(Act act) {
                                       "keyboard-reset",
                                       "other-program-writes",
                                       "latency",
-                                      "wait"};
+                                      "wait",
+                                      "other-process-assigns"};
     return kNames[static_cast<int>(act)];
 }
 
@@ -148,7 +157,13 @@ class ReferenceModel {
     void DefaultedProfile(int profile) {
         for (KeyCode key : kKeys)
             intents_[{profile, key}] = KeyAssignment{};
+        others_.erase(profile);
     }
+    // The other process reported its write of D done, or what became of it is not known.
+    void OtherWrote(int profile, const KeyAssignment& record) { others_[profile] = record; }
+    void OtherUnknown(int profile) { others_.erase(profile); }
+    // The keyboard's content was replaced (a reset, a restore): the other's writes went with it.
+    void KeyboardReplaced() { others_.clear(); }
     // After an undo or redo the records are what the history held: they are taken as shown.
     void TookBack(const std::function<KeyAssignment(int, KeyCode)>& shown) {
         for (auto& [where, record] : intents_)
@@ -165,14 +180,25 @@ class ReferenceModel {
         if (yes && key == "MAIN_PROMPT_DEFAULT") DefaultedProfile(shownProfile);
     }
     const std::map<std::pair<int, KeyCode>, KeyAssignment>& Intents() const { return intents_; }
+    const std::map<int, KeyAssignment>& Others() const { return others_; }
 
   private:
     std::map<std::pair<int, KeyCode>, KeyAssignment> intents_;
+    std::map<int, KeyAssignment> others_;  // D of each profile, as the other process wrote it
 };
 
 constexpr const char* kQuestionKeys[] = {
     "PROFILE_SELECT_PROMPT", "MAIN_PROMPT_KEEP_CHANGES", "MAIN_PROMPT_CHANGED_ELSEWHERE",
     "MAIN_PROMPT_DEFAULT",   "MAIN_PROMPT_WRITE_UNREAD", "MAIN_PROMPT_READ_FAILED"};
+
+// One whole operation of the other process, on a thread of its own.
+struct OtherRun {
+    int profile = 0;
+    KeyAssignment record;
+    std::atomic<bool> written{false};
+    bool overlapped = false;  // the keyboard was replaced meanwhile: its outcome is not known
+    std::thread thread;
+};
 
 }  // namespace
 
@@ -192,8 +218,29 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
         // until the next quiet point has let it land, the keyboard is changed only by the
         // program.
         bool lateReplySent = false;
+        std::unique_ptr<OtherRun> other;
         std::string failure;
+        ~Run() {
+            if (other && other->thread.joinable()) other->thread.join();
+        }
     };
+
+    // Waits for the other process's operation and takes its report into the model.
+    static void FinishOther(Run& run) {
+        if (!run.other) return;
+        run.other->thread.join();
+        if (run.other->written && !run.other->overlapped)
+            run.model.OtherWrote(run.other->profile, run.other->record);
+        else
+            run.model.OtherUnknown(run.other->profile);
+        run.other.reset();
+    }
+    // The keyboard's content is being replaced: the other process's write, if one runs, may come
+    // before or after it.
+    static void Replacing(Run& run) {
+        run.model.KeyboardReplaced();
+        if (run.other) run.other->overlapped = true;
+    }
 
     static KeyAssignment RecordOf(CTarnixDlg& window, int profile, KeyCode key) {
         return WindowFixture::RecordOf(window, profile, KeyIndexOf(key));
@@ -211,6 +258,9 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
             for (const char* key : kQuestionKeys) {
                 if (shown[run.promptsSeen] == run.program->language.Text(key)) {
                     run.model.Answered(key, run.yes, shownProfiles[run.promptsSeen]);
+                    // A Default answered while the other process writes D may land before it.
+                    if (run.yes && std::string_view(key) == "MAIN_PROMPT_DEFAULT" && run.other)
+                        run.other->overlapped = true;
                 }
             }
         }
@@ -259,6 +309,7 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
                 window.HandleCommand(command::kRestore);
                 // The user chose the archive's configuration over the edits.
                 run.model.Discarded();
+                Replacing(run);
                 break;
             case Act::Backup:
                 chosen_ = QString::fromStdString(Folder() + "backup.fwc");
@@ -294,6 +345,7 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
             case Act::KeyboardReset:
                 if (run.lateReplySent || !sim.Keyboard().PluggedGeneration()) break;
                 sim.Control("reset");
+                Replacing(run);
                 window.Sink().SetTimer(kTimerKeyboardReset, 0);
                 QTest::qWait(1);
                 // The keyboard went back to its factory state: the edits went with it.
@@ -306,6 +358,7 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
                 static_cast<void>(QTest::qWaitFor([&] { return !window.Session().Writing(); }));
                 if (!window.Session().PendingChanges()) run.model.Discarded();
                 sim.Control("reset");
+                Replacing(run);
                 window.KeyboardChangedElsewhere();
                 break;
             case Act::Latency:
@@ -314,6 +367,31 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
             case Act::Wait:
                 QTest::qWait(step.a % 25);
                 break;
+            case Act::OtherProcessAssigns: {
+                // Like a command typed in a terminal beside the window: it runs while the user
+                // goes on. One at a time; a third of them is killed part-way.
+                if (run.lateReplySent || !sim.Keyboard().PluggedGeneration()) break;
+                FinishOther(run);
+                run.other = std::make_unique<OtherRun>();
+                run.other->profile = profile;
+                run.other->record = step.b % 2 == 0
+                                        ? KeyAssignment{AssignMacro, 1, 0, 0, 0}
+                                        : KeyAssignment{AssignKey, 0, kValues[step.b], 0, 0};
+                const unsigned killAt = step.a >= 26 ? 1 + static_cast<unsigned>(step.a - 26) * 5 : 0;
+                // A restore still on its way writes its archive whole, the user's choice, before
+                // or after this write.
+                run.other->overlapped = window.Session().Replacing();
+                OtherRun* other = run.other.get();
+                const std::string folder = Folder() + "data/";
+                other->thread = std::thread([&sim, &language = run.program->language, folder,
+                                             other, killAt, hold = step.a % 4] {
+                    testing::OtherProcess process(sim, language, folder);
+                    other->written = process.Assign(other->profile, kOtherKey, other->record,
+                                                    nullptr, std::chrono::milliseconds(40 * hold),
+                                                    killAt);
+                });
+                break;
+            }
         }
         FollowQuestions(run);
     }
@@ -323,6 +401,7 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
     bool Settle(Run& run) {
         CTarnixDlg& window = *run.program->window;
         testing::InProcessSimulator& sim = *run.sim;
+        FinishOther(run);
         sim.Control("fault clear");
         if (run.lateReplySent) {
             QTest::qWait(1000);  // the latest a late reply comes: 880 ms and the latency
@@ -379,9 +458,27 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
                         << ", is type " << record.type << " value " << record.value << "\n";
             }
         }
+        // What the other process reported written is there, unless the user replaced it since.
+        const std::vector<std::uint8_t> defaults = sim.Dump("default");
+        for (const auto& [profile, record] : run.model.Others()) {
+            const std::vector<std::uint8_t> block = sim.Dump("keyblock " + std::to_string(profile));
+            bool held = false;
+            for (unsigned position = 0; (position + 1) * 3 <= defaults.size(); ++position) {
+                const DeviceKeyEntry defaultEntry = EntryAt(defaults, position);
+                if (DecodeKeyEntry(defaultEntry) != kOtherKey) continue;
+                held = record.type == AssignMacro
+                           ? testing::MacroPlayedBy(sim, run.program->language, profile,
+                                                    kOtherKey) == u"Other"
+                           : EntryAt(block, position) ==
+                                 EncodeAssignment(record, defaultEntry,
+                                                  [](std::uint32_t) { return -1; });
+            }
+            if (!held)
+                failure << "the other process's write of D in profile " << profile + 1
+                        << " has gone from the keyboard\n";
+        }
         // A configuration that could not be read is shown empty and not written unasked.
         if (!window.Session().PendingChanges() && window.Session().Store().MatchesKeyboard()) {
-            const std::vector<std::uint8_t> defaults = sim.Dump("default");
             for (int p = 0; p <= 2; ++p) {
                 const std::vector<std::uint8_t> block = sim.Dump("keyblock " + std::to_string(p));
                 for (std::size_t position = 0; position * 3 + 2 < defaults.size(); ++position) {

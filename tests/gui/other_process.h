@@ -17,6 +17,32 @@
 
 namespace tarnix::testing {
 
+// The keyboard as a process sees it that is killed at its `killAt`-th request: from then on
+// nothing it sends arrives and nothing answers it, and it cleans nothing up.
+class DyingTransport final : public CommandTransport {
+  public:
+    DyingTransport(CommandTransport& keyboard, unsigned killAt)
+        : keyboard_(keyboard), killAt_(killAt) {}
+    bool Read(std::span<std::uint8_t> buffer, std::size_t& bytesRead,
+              std::optional<int> timeoutMs) override {
+        bytesRead = 0;
+        return !Dead() && keyboard_.Read(buffer, bytesRead, timeoutMs);
+    }
+    bool Write(std::span<const std::uint8_t> report, std::size_t& bytesWritten,
+               std::optional<int> timeoutMs) override {
+        ++writes_;
+        bytesWritten = 0;
+        return !Dead() && keyboard_.Write(report, bytesWritten, timeoutMs);
+    }
+    const std::string& Path() const override { return keyboard_.Path(); }
+    bool Dead() const { return killAt_ > 0 && writes_ >= killAt_; }
+
+  private:
+    CommandTransport& keyboard_;
+    unsigned killAt_;
+    unsigned writes_ = 0;
+};
+
 class OtherProcess {
   public:
     OtherProcess(InProcessSimulator& sim, const TextLookup& texts, std::string dataFolder)
@@ -26,9 +52,12 @@ class OtherProcess {
     // added to the keyboard's list), keeping the keyboard `extraHold` longer, as a slow command
     // would; `holding` turns true once it holds the keyboard. True when its write was reported
     // done.
+    // With `killAt`, it is killed at that request (counted from its start).
     bool Assign(int profile, int keyIndex, KeyAssignment record, std::atomic<bool>* holding = nullptr,
-                std::chrono::milliseconds extraHold = {}) {
-        DeviceLink link(sim_.Keyboard());
+                std::chrono::milliseconds extraHold = {}, unsigned killAt = 0) {
+        DyingTransport transport(sim_.Keyboard(), killAt);
+        DeviceLink link(transport);
+        link.SetTimeouts({.writeMs = 200, .readMs = 60, .attempts = 2});
         if (!ConnectInProcess(link, sim_.Keyboard(), BuiltInDefaultKeyBlock())) return false;
         const HoldResult hold = link.HoldKeyboard(kHoldWait);
         if (!hold.hold) return false;
@@ -59,7 +88,7 @@ class OtherProcess {
         KeyMapWriter writer{store, link, prompt_, texts_, files_.DataFolder(), "other"};
         const bool written = writer.CommitConfig(false);
         std::this_thread::sleep_for(extraHold);
-        return written;
+        return written && !transport.Dead();
     }
 
   private:
