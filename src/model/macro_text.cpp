@@ -77,8 +77,11 @@ std::string FormatMacroText(const MacroRecord& macro) {
     std::string text = "name = " + Utf16ToUtf8(CleanName(macro.Name())) +
                        "\ncycles = " + std::to_string(macro.cycleCount) + "\n";
     for (const MacroAction& action : macro.Actions()) {
+        // The pause the keyboard plays (it keeps 10 ms steps in 12 bits), so that a recorded
+        // pause of 137 ms is written as the 130 it becomes, and the text reads back unchanged.
+        const std::uint32_t played = (action.delay / kMacroDelayUnitMs & 0x0FFF) * kMacroDelayUnitMs;
         text += (action.direction == 0 ? "press " : "release ") + KeyCodeName(action.keyCode) +
-                " " + std::to_string(action.delay) + "\n";
+                " " + std::to_string(played) + "\n";
     }
     return text;
 }

@@ -41,6 +41,14 @@ TEST(MacroText, WhatIsFormattedParsesBackToTheSameMacro) {
     ASSERT_EQ(parsed->Actions().size(), 4u);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(parsed->actions[i], macro.actions[i]) << i;
+
+    // A recorded pause is written as the keyboard plays it, so the text always reads back.
+    macro.actions[1].delay = 137;
+    macro.actions[3].delay = 40960 + 25;  // beyond 12 bits of 10 ms: the keyboard plays 20 ms
+    const std::optional<MacroRecord> recorded = Parse(FormatMacroText(macro));
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->actions[1].delay, 130u);
+    EXPECT_EQ(recorded->actions[3].delay, 20u);
 }
 
 TEST(MacroText, BadInputIsAClearErrorAtItsLine) {
