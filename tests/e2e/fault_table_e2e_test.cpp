@@ -10,7 +10,10 @@
 //   - the working archive is the old or the new file, whole;
 //   - the model's flags (matches the keyboard, changes pending, full write owed) are right;
 //   - with the fault cleared and the keyboard back, a fresh connection load succeeds and shows
-//     exactly what the keyboard holds.
+//     exactly what the keyboard holds;
+//   - a write of key maps and macros that failed left every key on its old macro, its new one or
+//     none, and the keyboard holding the old key maps, the new ones, or a part-write whose
+//     recorded intent, sent again, gives the new ones.
 // One simulator serves the whole table; the size and the time are printed at the end.
 #include <gtest/gtest.h>
 
@@ -35,7 +38,9 @@
 #include "model/archive_file.h"
 #include "model/default_key_block.h"
 #include "model/key_map_writer.h"
+#include "model/key_map_plan.h"
 #include "model/keyboard_sync.h"
+#include "model/write_intent.h"
 #include "recording_prompt.h"
 #include "scoped_env.h"
 #include "simulator_process.h"
@@ -655,6 +660,58 @@ class FaultTable : public ::testing::Test {
         return faults;
     }
 
+    // The macro the key at `position` of a 3-block dump plays: its entry's bytes; nothing when it
+    // plays none, empty when it plays one the image does not hold.
+    static std::optional<Bytes> Played(const Memory& memory, std::size_t blockLength, int profile,
+                                       unsigned position) {
+        const auto start = memory.keyBlocks.begin() + static_cast<std::ptrdiff_t>(profile * blockLength);
+        const Bytes block(start, start + static_cast<std::ptrdiff_t>(blockLength));
+        const int macro = PlayedMacro(block, position);
+        if (macro < 0) return std::nullopt;
+        const ImageSpan span = MacroEntrySpan(memory.macro, static_cast<unsigned>(macro));
+        return Bytes(memory.macro.begin() + static_cast<std::ptrdiff_t>(span.offset),
+                     memory.macro.begin() + static_cast<std::ptrdiff_t>(span.offset + span.length));
+    }
+
+    // After a write of key maps that failed: see the header.
+    std::vector<std::string> CheckCutWrite(const CleanRun& clean) {
+        std::vector<std::string> faults;
+        Recover();
+        const Memory cut = DumpMemory(sim_);
+        const std::size_t blockLength = cut.keyBlocks.size() / 3;
+        for (int profile = 0; profile < 3; ++profile) {
+            for (unsigned position = 0; position < blockLength / 3; ++position) {
+                const std::optional<Bytes> now = Played(cut, blockLength, profile, position);
+                if (now && now != Played(clean.before, blockLength, profile, position) &&
+                    now != Played(clean.after, blockLength, profile, position)) {
+                    faults.push_back("cut: profile " + std::to_string(profile + 1) + " position " +
+                                     std::to_string(position) + " plays a macro nobody gave it");
+                }
+            }
+        }
+        const auto keyMaps = [](const Memory& m) { return std::pair(m.keyBlocks, m.macro); };
+        const std::string data = folder_.File("data");
+        const LeftIntent left = LeftWriteIntent(data);
+        if (keyMaps(cut) == keyMaps(clean.before) || keyMaps(cut) == keyMaps(clean.after)) {
+            static_cast<void>(ClearWriteIntent(data));
+            return faults;
+        }
+        if (!left.intent) {
+            faults.push_back("cut: the keyboard holds a part-write and no intent was recorded");
+            return faults;
+        }
+        auto program = MakeProgram(folder_.File("check"));
+        if (!ConnectKeyboard(program->link, BuiltInDefaultKeyBlock()))
+            return {"cut: the keyboard cannot be reached for the repair"};
+        const HoldResult hold = program->link.HoldKeyboard(kHoldWait);
+        if (!FinishWrite(program->link, data, *left.intent).Complete())
+            faults.push_back("cut: the repair did not finish");
+        if (keyMaps(DumpMemory(sim_)) != keyMaps(clean.after))
+            faults.push_back("cut: the repaired keyboard is not what the clean run left");
+        static_cast<void>(ClearWriteIntent(data));
+        return faults;
+    }
+
     // One run of `row` with `fault` armed at request k (none: the clean run).
     std::vector<std::string> RunOnce(const OperationRow& row, const FaultRow* fault, std::size_t k,
                                      const CleanRun* clean, CleanRun* record) {
@@ -677,6 +734,13 @@ class FaultTable : public ::testing::Test {
         const auto started = std::chrono::steady_clock::now();
         const Claim claim = Run(row.operation, *program);
         std::vector<std::string> faults = Check(row, claim, *program, eventsBefore, clean);
+        const bool writesKeyMaps = row.operation == Operation::ApplyProfile ||
+                                   row.operation == Operation::ApplyAll ||
+                                   row.operation == Operation::Restore;
+        if (clean != nullptr && writesKeyMaps && claim.done == false) {
+            for (std::string& failure : CheckCutWrite(*clean))
+                faults.push_back(std::move(failure));
+        }
         if (record != nullptr) {
             record->before = before;
             record->after = DumpMemory(sim_);
