@@ -190,6 +190,11 @@ bool KeyboardSession::Apply(std::function<void(const ApplyResult&)> then) {
 
 ApplyResult KeyboardSession::WriteChanges() {
     ApplyResult result;
+    // A write that was cut off (another program killed part-way, or this one's refused) is
+    // finished or forgotten first: what follows reads and writes over a keyboard that holds it.
+    // Asked before the keyboard is held, so that no other program waits for the answer.
+    ModelServices model = DeviceModel();
+    OfferToFinishCutWrite(model);
     // Held from the check to the end of the write: no other program writes in between.
     const HoldResult hold = link_->HoldKeyboard(kHoldWait);
     if (hold.failure == HoldFailure::Busy) {
@@ -198,10 +203,6 @@ ApplyResult KeyboardSession::WriteChanges() {
         return result;
     }
     if (!hold.hold) return result;
-    // A write that was cut off (another program killed part-way, or this one's refused) is
-    // finished or forgotten first: what follows reads and writes over a keyboard that holds it.
-    ModelServices model = DeviceModel();
-    OfferToFinishCutWrite(model);
     if (link_->ChangedElsewhere()) {
         // The edits were made on what this program read; the keyboard may hold something else
         // now. Only key maps and macros matter here: lighting and the profile are never pending.

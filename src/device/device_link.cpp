@@ -135,12 +135,17 @@ HoldResult DeviceLink::HoldKeyboard(std::chrono::milliseconds wait,
                 return result;
             }
             const LockHolders holders = LockHoldersOf(processLock_->File());
+            // Waited for without DeviceLock: the connection monitor takes it to open a keyboard
+            // that arrives. The operation entered above keeps this process's other threads away
+            // from the process lock meanwhile.
             lock.unlock();
             if (waiting) waiting(holders.pids);
-            lock.lock();
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
-            if (!processLock_->Acquire(std::max(left, std::chrono::milliseconds(0)))) {
+            const bool acquired =
+                processLock_->Acquire(std::max(left, std::chrono::milliseconds(0)));
+            lock.lock();
+            if (!acquired) {
                 result.failure = HoldFailure::Busy;
                 result.holders = LockHoldersOf(processLock_->File()).pids;
                 return result;

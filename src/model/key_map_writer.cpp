@@ -118,8 +118,10 @@ bool KeyMapWriter::WriteKeyMaps(bool allProfiles) {
     if (hold.failure == HoldFailure::Absent) return fail("no keyboard is connected");
     if (hold.failure == HoldFailure::Busy) return fail("another program kept the keyboard busy");
     if (!hold.hold) return fail("the keyboard's lock cannot be had: " + hold.problem);
-    // What the keyboard holds now: as this process last read or wrote it, else read afresh.
-    std::optional<KeyMapMemory> held = store.HeldKeyMaps();
+    // What the keyboard holds now: as this process last read or wrote it, else (also when another
+    // program wrote since) read afresh.
+    std::optional<KeyMapMemory> held =
+        link.ChangedElsewhere() ? std::nullopt : store.HeldKeyMaps();
     if (!held) {
         KeyMapMemory read;
         if (!ReadKeyMaps(link, read)) return fail("its key maps and macros could not be read first");

@@ -1103,6 +1103,37 @@ TEST_F(TarnixctlE2e, AnImportWhoseMacrosDoNotFitSendsNothing) {
         EXPECT_TRUE(command != "06" && command != "08" && command != "0a" && command != "11")
             << "a write went out: " << request.substr(0, 16);
     }
+
+    // Macros that fit only without their names are written without them, and that is said.
+    config["macros"] = nlohmann::json::array();
+    for (int id = 1; id <= 20; ++id) {
+        config["macros"].push_back({{"id", id},
+                                    {"name", std::string(240, 'n')},
+                                    {"cycles", 1},
+                                    {"playMode", 0},
+                                    {"steps", {"press A 10", "release A 0"}}});
+    }
+    const ToolRun nameless = Tarnixctl("import " + home_.Write("names.json", config.dump()), true);
+    EXPECT_EQ(nameless.exitCode, 0) << nameless.output;
+    EXPECT_NE(nameless.output.find("the macro names do not fit"), std::string::npos)
+        << nameless.output;
+}
+
+// A key the file leaves out keeps the colour it has on the keyboard, whatever the colour
+// layout files in the data folder hold.
+TEST_F(TarnixctlE2e, AnImportKeepsTheColoursOfKeysItLeavesOut) {
+    ASSERT_EQ(Tarnixctl("export " + home_.File("now.json")).exitCode, 0);
+    nlohmann::json config = nlohmann::json::parse(testing::TempFolder::Read(home_.File("now.json")));
+    config["profiles"][0]["colors"] = {{"A", "FF0000"}};
+    const std::vector<std::uint8_t> before = sim_.Dump("colors 0");
+    ASSERT_EQ(Tarnixctl("import " + home_.Write("a.json", config.dump())).exitCode, 0);
+    const std::vector<std::uint8_t> after = sim_.Dump("colors 0");
+    std::size_t changed = 0;
+    for (std::size_t at = 0; at + 2 < after.size(); at += 3)
+        changed += !std::equal(after.begin() + static_cast<std::ptrdiff_t>(at),
+                               after.begin() + static_cast<std::ptrdiff_t>(at + 3),
+                               before.begin() + static_cast<std::ptrdiff_t>(at));
+    EXPECT_EQ(changed, 1u) << "only A";
 }
 
 // Each case spoils one thing of a working set-up; the doctor names it and its fix, and every
