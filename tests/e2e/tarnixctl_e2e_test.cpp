@@ -38,6 +38,18 @@ struct ToolRun {
     std::string output;
 };
 
+// Runs a shell command line; its exit code and standard output.
+ToolRun RunCommand(const std::string& command) {
+    ToolRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.output.append(buffer, got);
+    const int status = ::pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
 class TarnixctlE2e : public ::testing::Test {
   protected:
     explicit TarnixctlE2e(std::vector<std::string> options = {}) : sim_(options) {}
@@ -56,16 +68,7 @@ class TarnixctlE2e : public ::testing::Test {
                home_.File("config") + "' XDG_DATA_HOME='" + home_.File("data") +
                "' XDG_RUNTIME_DIR='" + runtimeFolder + "' '" TARNIX_CTL_PATH "' " + arguments;
     }
-    static ToolRun Run(const std::string& command) {
-        ToolRun run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        char buffer[4096];
-        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            run.output.append(buffer, got);
-        const int status = ::pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return run;
-    }
+    static ToolRun Run(const std::string& command) { return RunCommand(command); }
 
     testing::TempFolder home_;
     SimulatorProcess sim_;
@@ -884,7 +887,7 @@ class LockHolder {
 class BackgroundRun {
   public:
     explicit BackgroundRun(std::string command)
-        : thread_([this, command = std::move(command)] { run_ = TarnixctlE2eRun(command); }) {}
+        : thread_([this, command = std::move(command)] { run_ = RunCommand(command); }) {}
     ToolRun Wait() {
         if (thread_.joinable()) thread_.join();
         return run_;
@@ -892,16 +895,6 @@ class BackgroundRun {
     ~BackgroundRun() { Wait(); }
 
   private:
-    static ToolRun TarnixctlE2eRun(const std::string& command) {
-        ToolRun run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        char buffer[4096];
-        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            run.output.append(buffer, got);
-        const int status = ::pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return run;
-    }
     ToolRun run_;
     std::thread thread_;
 };
