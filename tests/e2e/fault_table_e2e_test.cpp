@@ -1,7 +1,8 @@
 // The fault table: every operation that talks to the keyboard is run once cleanly, which counts
 // its requests, and then once for every request index k and every fault the simulated keyboard
 // can put there (it leaves at k, the reply to k is lost, late beyond the read timeout or within
-// it, k is refused with 0xFF or 0xFE, k is answered with the previous reply). Every run starts
+// it, k is refused with 0xFF or 0xFE, k is answered with the previous reply, the program is
+// killed once it has sent k). Every run starts
 // from the same state of the keyboard and the program, and afterwards:
 //   - a result that says "done" means the keyboard holds exactly what the clean run left;
 //   - every reply the program took answers the request it was taken for;
@@ -91,8 +92,13 @@ class RecordingTransport final : public CommandTransport {
     };
 
     void Attach(HidDevice& device) { device_ = &device; }
+    // The program is killed once its `killAt`-th request is written: it sends and reads nothing
+    // more, and cleans nothing up.
+    void KillAt(std::size_t killAt) { killAt_ = killAt; }
+    bool Killed() const { return killAt_ > 0 && writes_ >= killAt_; }
     bool Read(std::span<std::uint8_t> buffer, std::size_t& bytesRead,
               std::optional<int> timeoutMs) override {
+        if (Killed()) return false;
         const bool ok = device_->Read(buffer, bytesRead, timeoutMs);
         Event event{false, timeoutMs.value_or(-1), ok, {}};
         if (ok) {
@@ -104,6 +110,8 @@ class RecordingTransport final : public CommandTransport {
     }
     bool Write(std::span<const std::uint8_t> report, std::size_t& bytesWritten,
                std::optional<int> timeoutMs) override {
+        if (Killed()) return false;
+        ++writes_;
         const bool ok = device_->Write(report, bytesWritten, timeoutMs);
         Event event{true, timeoutMs.value_or(-1), ok, {}};
         std::copy_n(report.begin(), std::min(report.size(), event.report.size()),
@@ -117,6 +125,8 @@ class RecordingTransport final : public CommandTransport {
   private:
     HidDevice* device_ = nullptr;
     std::vector<Event> events_;
+    std::size_t killAt_ = 0;
+    std::size_t writes_ = 0;
 };
 
 // One request as the link sent it, possibly several times, and the reply it took.
@@ -329,6 +339,7 @@ struct FaultRow {
     // request only when that one's own reply takes its time; at latency 0 it is always first.
     int latencyMs = 0;
     int lateMs = 0;  // the run lasts at least this long, so that its late reply lands in it
+    bool kill = false;  // the program is killed at the request instead (command unused)
 };
 
 const std::vector<FaultRow>& Faults() {
@@ -342,6 +353,7 @@ const std::vector<FaultRow>& Faults() {
         {"refused 0xFF", "fault refuse 0xFF"},
         {"refused 0xFE", "fault refuse 0xFE"},
         {"previous reply", "fault other"},
+        {"killed", "", 0, 0, true},
     };
     return faults;
 }
@@ -726,7 +738,10 @@ class FaultTable : public ::testing::Test {
         sim_.ClearRequests();
         program->link.SetTimeouts(kTimeouts);
         const std::size_t eventsBefore = program->transport.Events().size();
-        if (fault != nullptr) {
+        if (fault != nullptr && fault->kill) {
+            sim_.Control("latency 0");
+            program->transport.KillAt(k);
+        } else if (fault != nullptr) {
             sim_.Control("latency " + std::to_string(fault->latencyMs));
             const std::string armed = sim_.Control(fault->command + " " + std::to_string(k));
             if (!armed.starts_with("ok")) return {"cannot arm the fault: " + armed};
