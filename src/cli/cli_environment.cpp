@@ -1,10 +1,10 @@
 #include "cli/cli_environment.h"
 
 #include "device/keyboard_arrival.h"
+#include "model/default_key_block.h"
 #include "model/write_intent.h"
 #include "platform/lock_holders.h"
 #include "platform/text_encoding.h"
-#include "model/default_key_block.h"
 #include "ui/text/system_language.h"
 
 namespace tarnix {

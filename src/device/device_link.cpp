@@ -1,13 +1,13 @@
 #include "device/device_link.h"
 
-#include "platform/lock_holders.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <optional>
 #include <thread>
+
+#include "platform/lock_holders.h"
 
 namespace tarnix {
 namespace {

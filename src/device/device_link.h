@@ -7,18 +7,19 @@
 // exchanges; a batch must end on the thread that began it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
-#include <sys/types.h>
 #include <utility>
 #include <vector>
-#include <functional>
 
 #include "device/command_report.h"
 #include "device/command_transport.h"

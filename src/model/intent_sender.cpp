@@ -12,10 +12,12 @@ std::string ProfileWord(int profile) {
     return "profile " + std::to_string(profile + 1);
 }
 
-std::string PartName(const KeyMapPart& part, bool during) {
+// `beforeImage`: a block sent ahead of the macro image, which only takes keys off macros that
+// move.
+std::string PartName(const KeyMapPart& part, bool beforeImage) {
     if (part.kind == KeyMapPart::Kind::Image) return "the macros";
-    return (during ? "the key map of " + ProfileWord(part.profile) + " (keys taken off moving macros)"
-                   : "the key map of " + ProfileWord(part.profile));
+    const std::string name = "the key map of " + ProfileWord(part.profile);
+    return beforeImage ? name + " (keys taken off moving macros)" : name;
 }
 
 std::string Reason(DevResult result) {
@@ -46,14 +48,12 @@ std::vector<Step> StepsOf(DeviceLink& link, const WriteIntent& intent, const Key
             PlanKeyMapWrite(held, *intent.keyMaps,
                             std::span<const std::uint8_t>(defaultBlock).first(blockLength),
                             state.keyCount, intent.rewrite);
-        bool imageSeen = false;
+        bool imageAhead = std::any_of(parts.begin(), parts.end(), [](const KeyMapPart& p) {
+            return p.kind == KeyMapPart::Kind::Image;
+        });
         for (KeyMapPart& part : parts) {
-            const bool during = part.kind == KeyMapPart::Kind::Block && !imageSeen &&
-                                std::any_of(parts.begin(), parts.end(), [](const KeyMapPart& p) {
-                                    return p.kind == KeyMapPart::Kind::Image;
-                                });
-            imageSeen = imageSeen || part.kind == KeyMapPart::Kind::Image;
-            steps.push_back({PartName(part, during), [&link, part] {
+            if (part.kind == KeyMapPart::Kind::Image) imageAhead = false;
+            steps.push_back({PartName(part, imageAhead), [&link, part] {
                                  return part.kind == KeyMapPart::Kind::Image
                                             ? link.DevWriteMacroImage(part.bytes)
                                             : link.DevWriteKeyBlock(

@@ -116,7 +116,8 @@ KeyboardRead SnapshotKeyboard(DeviceLink& link, const TextLookup& texts, const s
     if (link.DevGetActiveProfile() < 0) return {KeyboardReadFailure::ActiveProfile};
     // Read as one operation: no other process writes between the blocks and the macros.
     const HoldResult hold = link.HoldKeyboard(kHoldWait);
-    if (!hold.hold) return {KeyboardReadFailure::Busy};
+    if (hold.failure == HoldFailure::Busy) return {KeyboardReadFailure::Busy};
+    if (!hold.hold) return {KeyboardReadFailure::ProfileKeys, 0};
     // What is read now is the keyboard as it is, whoever wrote it before.
     link.SeenAsItIs();
     KeyMapMemory memory;

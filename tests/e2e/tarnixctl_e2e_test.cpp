@@ -913,14 +913,18 @@ std::map<std::string, std::string> KeysOf(const std::string& json, int profile) 
 // Two commands started together: each keeps the keyboard for its whole read, change and write,
 // so both changes are there afterwards, whichever went first.
 TEST_F(TarnixctlE2e, TwoCommandsAtOnceBothKeepTheirChange) {
+    // Both started at once, as from two terminals; their runs in the order given.
+    const auto together = [&](const std::string& first, const std::string& second) {
+        BackgroundRun one(CommandLine(first, home_.Folder()) + " 2>&1");
+        BackgroundRun two(CommandLine(second, home_.Folder()) + " 2>&1");
+        return std::pair(one.Wait(), two.Wait());
+    };
     const std::string macro = home_.Write("m.txt", "name = Combo\npress A 10\nrelease A 0\n");
     const std::string config = home_.File("config.json");
     for (int round = 0; round < 3; ++round) {
         sim_.Control("reset");
-        BackgroundRun import(CommandLine("macro import " + macro, home_.Folder()) + " 2>&1");
-        BackgroundRun assign(CommandLine("assign --profile 1 D key:E", home_.Folder()) + " 2>&1");
-        const ToolRun imported = import.Wait();
-        const ToolRun assigned = assign.Wait();
+        const auto [imported, assigned] =
+            together("macro import " + macro, "assign --profile 1 D key:E");
         ASSERT_EQ(imported.exitCode, 0) << imported.output;
         ASSERT_EQ(assigned.exitCode, 0) << assigned.output;
         EXPECT_NE(Tarnixctl("macro list").output.find("Combo"), std::string::npos) << round;
@@ -933,10 +937,7 @@ TEST_F(TarnixctlE2e, TwoCommandsAtOnceBothKeepTheirChange) {
     ASSERT_EQ(Tarnixctl("export " + config).exitCode, 0);  // two macros, B types C, mode 1
     ASSERT_EQ(Tarnixctl("assign B default").exitCode, 0);
     ASSERT_EQ(Tarnixctl("lighting --profile 1 --mode 5").exitCode, 0);
-    BackgroundRun import(CommandLine("import " + config, home_.Folder()) + " 2>&1");
-    BackgroundRun remove(CommandLine("macro delete 2", home_.Folder()) + " 2>&1");
-    const ToolRun imported = import.Wait();
-    const ToolRun removed = remove.Wait();
+    const auto [imported, removed] = together("import " + config, "macro delete 2");
     EXPECT_EQ(imported.exitCode, 0) << imported.output;
     EXPECT_EQ(removed.exitCode, 0) << removed.output;
     const std::string macros = Tarnixctl("macro list").output;
