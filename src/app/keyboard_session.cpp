@@ -165,19 +165,21 @@ bool KeyboardSession::Apply(std::function<void(const ApplyResult&)> then) {
     if (!pendingChanges_ || writing_) return false;
     writing_ = true;
     const unsigned changesWritten = changeCount_;
-    Run([this] { return WriteChanges(); },
+    // What the user applied is copied now: edits made while the write waits for the keyboard or
+    // runs stay pending, and the write's record of what the edits were made on holds none of
+    // them.
+    Run([this, applied = CopyApplied(store_)] { return WriteChanges(applied); },
         [this, changesWritten, then = std::move(then)](const ApplyResult& result) {
             const bool written = result.outcome == ApplyResult::Outcome::Written;
             writing_ = false;
-            // Changes made while the write ran stay pending, and can still be undone. The
-            // write may have taken some of them to the keyboard (it copies the configuration
-            // after the working archive is saved) while the archive holds none: a discard then
-            // reads the keyboard, as after a write that failed.
+            // Changes made while the write ran stay pending, and can still be undone; neither
+            // the write nor the working archive holds them, so a discard loads the archive.
             const bool changedMeanwhile = changeCount_ != changesWritten;
-            // Nothing was sent when another program held or changed the keyboard.
+            // Nothing was sent when another program held or changed the keyboard. After a write
+            // that failed, the keyboard may hold part of it: a discard reads the keyboard.
             if (result.outcome != ApplyResult::Outcome::ChangedElsewhere &&
                 result.outcome != ApplyResult::Outcome::Busy) {
-                keyboardUncertain_ = !written || changedMeanwhile;
+                keyboardUncertain_ = !written;
             }
             if (written && !changedMeanwhile) {
                 SetPendingChanges(false);
@@ -188,40 +190,48 @@ bool KeyboardSession::Apply(std::function<void(const ApplyResult&)> then) {
     return true;
 }
 
-ApplyResult KeyboardSession::WriteChanges() {
+ApplyResult KeyboardSession::WriteChanges(AppliedConfig applied) {
     ApplyResult result;
     // A write that was cut off (another program killed part-way, or this one's refused) is
     // finished or forgotten first: what follows reads and writes over a keyboard that holds it.
     // Asked before the keyboard is held, so that no other program waits for the answer.
     ModelServices model = DeviceModel();
     OfferToFinishCutWrite(model);
+    {
+        // A load or restore that ran first replaced what the edits were made in.
+        std::lock_guard lock(store_.ConfigLock());
+        if (store_.Generation() != applied.generation) applied = CopyApplied(store_);
+    }
+    // Nothing written: the edited profiles stay owed.
+    const auto notWritten = [&] {
+        store_.MarkEditedProfiles(applied.editedProfiles);
+        return result;
+    };
     // Held from the check to the end of the write: no other program writes in between.
     const HoldResult hold = link_->HoldKeyboard(kHoldWait);
     if (hold.failure == HoldFailure::Busy) {
         result.outcome = ApplyResult::Outcome::Busy;
         result.holders = hold.holders;
-        return result;
+        return notWritten();
     }
-    if (!hold.hold) return result;
+    if (!hold.hold) return notWritten();
     if (link_->ChangedElsewhere()) {
         // The edits were made on what this program read; the keyboard may hold something else
         // now. Only key maps and macros matter here: lighting and the profile are never pending.
         auto current = std::make_shared<KeyMapMemory>();
-        if (!ReadKeyMaps(*link_, *current)) return result;
+        if (!ReadKeyMaps(*link_, *current)) return notWritten();
         std::lock_guard lock(store_.CommitLock());
         if (store_.HeldKeyMaps() != *current) {
             result.outcome = ApplyResult::Outcome::ChangedElsewhere;
             result.current = std::move(current);
-            return result;
+            return notWritten();
         }
         link_->SeenAsItIs();
     }
-    bool saved = false;
-    {
-        std::lock_guard lock(store_.ConfigLock());
-        saved = SaveWorkingArchive(WorkingArchivePath(files_.DataFolder()), store_.Config());
-    }
+    const bool saved =
+        SaveWorkingArchive(WorkingArchivePath(files_.DataFolder()), *applied.config);
     KeyMapWriter writer{store_, *link_, services_.prompt, services_.texts, files_.DataFolder()};
+    writer.applied = std::move(applied);
     const bool committed = writer.CommitConfig(false);
     if (saved && committed) result.outcome = ApplyResult::Outcome::Written;
     return result;
@@ -231,9 +241,8 @@ bool KeyboardSession::KeepBoth(const KeyMapMemory& current) {
     std::unique_ptr<KeyboardConfig> baseline;
     {
         std::lock_guard lock(store_.CommitLock());
-        if (!store_.HeldKeyMaps()) return false;
-        const DeviceState& state = link_->State();
-        baseline = ConfigOfKeyMaps(*store_.HeldKeyMaps(), state, services_.texts);
+        if (!store_.EditBase()) return false;
+        baseline = ConfigOfKeyMaps(*store_.EditBase(), link_->State(), services_.texts);
     }
     const std::unique_ptr<KeyboardConfig> now =
         ConfigOfKeyMaps(current, link_->State(), services_.texts);
@@ -241,9 +250,12 @@ bool KeyboardSession::KeepBoth(const KeyMapMemory& current) {
         std::lock_guard configLock(store_.ConfigLock());
         std::lock_guard commitLock(store_.CommitLock());
         std::unique_ptr<KeyboardConfig> merged = tarnix::KeepBoth(*baseline, store_.Config(), *now);
-        store_.MarkEditedProfiles(ProfilesThatDiffer(now->Table(), merged->Table()));
+        const unsigned differ = ProfilesThatDiffer(now->Table(), merged->Table());
+        // After the replacement, which forgets what was edited before it.
         store_.Replace(std::move(merged));
+        store_.MarkEditedProfiles(differ);
         store_.SetHeldKeyMaps(current);
+        store_.SetEditBase(current);
         store_.SetMatchesKeyboard(true);
     }
     // The edits now stand on what the keyboard holds; an Apply writes them over it.

@@ -23,6 +23,7 @@
 #include "model/config_history.h"
 #include "model/config_store.h"
 #include "model/key_button_view.h"
+#include "model/key_map_writer.h"
 #include "model/keyboard_sync.h"
 #include "platform/job_thread.h"
 #include "platform/main_window_sink.h"
@@ -176,7 +177,7 @@ class KeyboardSession {
     static std::unique_ptr<DeviceLink> MakeLink(const KeyboardAccess& access);
     // The model's services for the device thread: the buttons change through queued copies.
     ModelServices DeviceModel();
-    [[nodiscard]] ApplyResult WriteChanges();
+    [[nodiscard]] ApplyResult WriteChanges(AppliedConfig applied);
     // Undo or redo (`step`), refused while a load or restore is on its way.
     [[nodiscard]] bool TakeBack(bool (ConfigHistory::*step)(KeyboardConfig&));
 

@@ -55,6 +55,11 @@ class ConfigStore {
     // holds CommitLock.
     const std::optional<KeyMapMemory>& HeldKeyMaps() const { return heldKeyMaps_; }
     void SetHeldKeyMaps(std::optional<KeyMapMemory> held) { heldKeyMaps_ = std::move(held); }
+    // The key maps the configuration's edits were made on: as last read, written whole, or
+    // merged with another program's. A write that was cut or refused leaves it as it was, since
+    // the edits it carried are still the user's edits. The caller holds CommitLock.
+    const std::optional<KeyMapMemory>& EditBase() const { return editBase_; }
+    void SetEditBase(std::optional<KeyMapMemory> base) { editBase_ = std::move(base); }
 
     // Whether the working configuration stands for what the keyboard holds. It does not after a
     // read of the keyboard failed and left an empty one in its place: writing that would erase
@@ -74,6 +79,7 @@ class ConfigStore {
     std::unique_ptr<KeyboardConfig> config_;
     std::unique_ptr<CommittedConfig> committed_;
     std::optional<KeyMapMemory> heldKeyMaps_;
+    std::optional<KeyMapMemory> editBase_;
     std::atomic<bool> matchesKeyboard_{false};
     std::atomic<std::uint64_t> generation_{0};
     std::atomic<unsigned> editedProfiles_{0};

@@ -145,7 +145,10 @@ bool KeyMapWriter::WriteKeyMaps(bool allProfiles) {
     report = SendIntent(link, dataFolder, {operation, wanted, rewrite, lighting, colours}, *held);
     const bool allWritten = report.Complete();
     // A write that was cut leaves the keyboard holding something between: read it next time.
-    if (allWritten) store.SetHeldKeyMaps(wanted);
+    if (allWritten) {
+        store.SetHeldKeyMaps(wanted);
+        store.SetEditBase(wanted);
+    }
     if (report.outcome == WriteReport::Outcome::PartlyWritten) store.SetHeldKeyMaps(std::nullopt);
     if (!withNames && playsMacro) {
         prompt.ShowMessage(texts.Text("EXTRA_PROFILE_SPACE_TIGHT"), PromptButtons::Ok,
@@ -157,6 +160,12 @@ bool KeyMapWriter::WriteKeyMaps(bool allProfiles) {
     return allWritten;
 }
 
+AppliedConfig CopyApplied(ConfigStore& store) {
+    std::lock_guard lock(store.ConfigLock());
+    return {std::make_shared<KeyboardConfig>(store.Config()), store.TakeEdited(),
+            store.Generation()};
+}
+
 bool KeyMapWriter::CommitConfig(bool allProfiles) {
     // Asked before any lock is taken: the question waits for the window's thread, which may
     // itself be waiting for ConfigLock.
@@ -166,6 +175,7 @@ bool KeyMapWriter::CommitConfig(bool allProfiles) {
         report = {};
         report.reason = "the configuration was not read from the keyboard, and writing it over "
                         "the keyboard's was not agreed to";
+        if (applied) store.MarkEditedProfiles(applied->editedProfiles);
         return false;
     }
     // The configuration is copied under ConfigLock and written outside it, so editing goes on
@@ -173,14 +183,14 @@ bool KeyMapWriter::CommitConfig(bool allProfiles) {
     {
         std::lock_guard configLock(store.ConfigLock());
         std::lock_guard commitLock(store.CommitLock());
-        const KeyboardConfig& config = store.Config();
+        const KeyboardConfig& config = applied ? *applied->config : store.Config();
         auto committed = std::make_unique<CommittedConfig>();
         committed->block = config.block;
         WriteArchiveHeader(committed->block.header,
                            static_cast<std::uint16_t>(config.macros.size()),
                            static_cast<std::uint32_t>(config.TextBytes()));
         committed->macros = config.macros;
-        committed->editedProfiles = store.TakeEdited();
+        committed->editedProfiles = applied ? applied->editedProfiles : store.TakeEdited();
         store.SetCommitted(std::move(committed));
     }
     // A configuration that was not read from the keyboard is written whole once the user agrees:

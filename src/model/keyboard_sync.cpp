@@ -147,8 +147,10 @@ KeyboardRead LoadFromKeyboard(ModelServices& services) {
     }
     {
         std::lock_guard lock(services.store.CommitLock());
-        services.store.SetHeldKeyMaps(read ? std::optional<KeyMapMemory>(std::move(memory))
-                                           : std::nullopt);
+        std::optional<KeyMapMemory> held;
+        if (read) held = std::move(memory);
+        services.store.SetEditBase(held);
+        services.store.SetHeldKeyMaps(std::move(held));
     }
     DescribeActiveProfile(services);
     services.view.SetPendingChanges(false);

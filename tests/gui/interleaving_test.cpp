@@ -93,6 +93,17 @@ const char* NameOf(Act act) {
     return kNames[static_cast<int>(act)];
 }
 
+// Each was once the shortest form of a failure: Apply asked for by the profile switch, edits
+// made while it writes, then keeping both with another program's change.
+constexpr const char* kSequencesThatOnceFailed[] = {
+    "edit 16 2 yes;undo 28 1 no;wait 32 3 no;wait 30 0 yes;switch 22 2 yes;plug 14 3 no;"
+    "redo 35 3 yes;edit 29 1 no;edit 3 1 no;other-program-writes 3 3 yes;apply 6 3 yes",
+    "edit 24 1 yes;apply 30 3 yes;undo 32 1 no;other-program-writes 37 1 no;edit 6 2 no;"
+    "switch 22 2 yes",
+    "default 29 3 yes;refuse 13 1 no;other-process-assigns 12 3 no;apply 16 3 no;wait 19 0 no;"
+    "apply 29 3 no;wait 8 1 yes;edit 25 2 yes;apply 23 0 yes",
+    "other-process-assigns 6 0 yes;edit 36 3 no;switch 25 1 yes"};
+
 struct Step {
     Act act = Act::Wait;
     int a = 0;  // a profile, key, request number, latency or wait, as the act needs
@@ -598,7 +609,8 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
         const QByteArray list =
             qEnvironmentVariableIsSet("TARNIX_INTERLEAVE_SEEDS")
                 ? qgetenv("TARNIX_INTERLEAVE_SEEDS")
-                : QByteArray("1-30,89,5056,5068,102017,67000003,38000074,49000291,837453923");
+                : QByteArray("1-30,89,5056,5068,102017,67000003,38000074,49000291,837453923,"
+                             "797585776,817585790,847585750,857585775,877585784");
         for (const QByteArray& part : list.split(',')) {
             const QList<QByteArray> ends = part.split('-');
             const std::uint32_t from = ends.value(0).toUInt();
@@ -612,6 +624,13 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
             return;
         }
         const int seconds = qEnvironmentVariableIntValue("TARNIX_INTERLEAVE_SECONDS");
+        // Shortest sequences that once failed where their seeds' longer ones no longer reach.
+        if (seconds == 0 && !qEnvironmentVariableIsSet("TARNIX_INTERLEAVE_SEEDS")) {
+            for (const char* sequence : kSequencesThatOnceFailed) {
+                const std::string failure = Play(ParseSteps(sequence));
+                QVERIFY2(failure.empty(), (std::string(sequence) + ": " + failure).c_str());
+            }
+        }
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         std::uint32_t played = 0;
         for (std::size_t i = 0;
