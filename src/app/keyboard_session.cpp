@@ -184,6 +184,7 @@ bool KeyboardSession::Apply(std::function<void(const ApplyResult&)> then) {
             if (written && !changedMeanwhile) {
                 SetPendingChanges(false);
                 history_.Clear();
+                NothingPendingOn(result);
             }
             if (then) then(result);
         });
@@ -224,17 +225,34 @@ ApplyResult KeyboardSession::WriteChanges(AppliedConfig applied) {
         if (store_.HeldKeyMaps() != *current) {
             result.outcome = ApplyResult::Outcome::ChangedElsewhere;
             result.current = std::move(current);
+            result.generation = store_.Generation();
             return notWritten();
         }
         link_->SeenAsItIs();
     }
-    const bool saved =
-        SaveWorkingArchive(WorkingArchivePath(files_.DataFolder()), *applied.config);
+    const bool saved = SaveWorkingArchive(WorkingArchivePath(files_.DataFolder()), *applied.config);
     KeyMapWriter writer{store_, *link_, services_.prompt, services_.texts, files_.DataFolder()};
     writer.applied = std::move(applied);
     const bool committed = writer.CommitConfig(false);
-    if (saved && committed) result.outcome = ApplyResult::Outcome::Written;
+    if (saved && committed) {
+        result.outcome = ApplyResult::Outcome::Written;
+        std::lock_guard configLock(store_.ConfigLock());
+        std::lock_guard commitLock(store_.CommitLock());
+        if (store_.HeldKeyMaps())
+            result.current = std::make_shared<KeyMapMemory>(*store_.HeldKeyMaps());
+        result.generation = store_.Generation();
+    }
     return result;
+}
+
+void KeyboardSession::NothingPendingOn(const ApplyResult& written) {
+    // Edits pending from now on are made on what was written, unless a load or restore that
+    // ran since replaced it (and set its own). While edits made during the write stay pending,
+    // the earlier base stays: every edit since nothing was last pending is still the user's.
+    std::lock_guard configLock(store_.ConfigLock());
+    std::lock_guard commitLock(store_.CommitLock());
+    if (written.current && store_.Generation() == written.generation)
+        store_.SetEditBase(*written.current);
 }
 
 bool KeyboardSession::KeepBoth(const KeyMapMemory& current) {

@@ -63,9 +63,10 @@ struct ApplyResult {
         Busy,              // another program kept the keyboard: nothing was written
     };
     Outcome outcome = Outcome::Failed;
-    // With ChangedElsewhere: what the keyboard holds now.
+    // With ChangedElsewhere: what the keyboard holds now; with Written: what was written.
     std::shared_ptr<const KeyMapMemory> current;
-    std::vector<pid_t> holders;  // with Busy, when known
+    std::uint64_t generation = 0;  // the store's then, to tell whether it was replaced since
+    std::vector<pid_t> holders;    // with Busy, when known
 };
 
 // What the window hears from the session, on its own thread.
@@ -178,6 +179,7 @@ class KeyboardSession {
     // The model's services for the device thread: the buttons change through queued copies.
     ModelServices DeviceModel();
     [[nodiscard]] ApplyResult WriteChanges(AppliedConfig applied);
+    void NothingPendingOn(const ApplyResult& written);
     // Undo or redo (`step`), refused while a load or restore is on its way.
     [[nodiscard]] bool TakeBack(bool (ConfigHistory::*step)(KeyboardConfig&));
 

@@ -559,6 +559,9 @@ void CTarnixDlg::Applied(const ApplyResult& result) {
         return;
     }
     if (result.outcome != ApplyResult::Outcome::ChangedElsewhere || !result.current) return;
+    // A load or restore asked for after the Apply replaces the edits with what the user chose
+    // then: what the keyboard held before it is no longer the question.
+    if (session_.Replacing() || session_.Store().Generation() != result.generation) return;
     const PromptAnswer answer =
         services_.prompt.ShowMessage(services_.language.Text("MAIN_PROMPT_CHANGED_ELSEWHERE"),
                                      PromptButtons::YesNoCancel, {.defaultNo = true});

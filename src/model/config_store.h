@@ -55,9 +55,10 @@ class ConfigStore {
     // holds CommitLock.
     const std::optional<KeyMapMemory>& HeldKeyMaps() const { return heldKeyMaps_; }
     void SetHeldKeyMaps(std::optional<KeyMapMemory> held) { heldKeyMaps_ = std::move(held); }
-    // The key maps the configuration's edits were made on: as last read, written whole, or
-    // merged with another program's. A write that was cut or refused leaves it as it was, since
-    // the edits it carried are still the user's edits. The caller holds CommitLock.
+    // The key maps the pending edits were made on: as last read, as last written with nothing
+    // left pending, or as merged with another program's. A write that was cut or refused, or
+    // that left edits pending, keeps it: every edit since nothing was last pending is still the
+    // user's. The caller holds CommitLock.
     const std::optional<KeyMapMemory>& EditBase() const { return editBase_; }
     void SetEditBase(std::optional<KeyMapMemory> base) { editBase_ = std::move(base); }
 

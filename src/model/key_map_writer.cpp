@@ -106,9 +106,9 @@ bool KeyMapWriter::WriteKeyMaps(bool allProfiles) {
     std::array<bool, 3> plays{};
     for (std::size_t p = 0; p < 3; ++p) {
         bool playsInProfile = false;
-        const KeyBlock block = EncodeKeyBlock(committed->block.table, static_cast<int>(p),
-                                              committed->macros, defaultBlock, keyCount,
-                                              playsInProfile);
+        const KeyBlock block =
+            EncodeKeyBlock(committed->block.table, static_cast<int>(p), committed->macros,
+                           defaultBlock, keyCount, playsInProfile);
         encoded[p].assign(block.begin(), block.begin() + blockLength);
         plays[p] = playsInProfile;
     }
@@ -120,11 +120,11 @@ bool KeyMapWriter::WriteKeyMaps(bool allProfiles) {
     if (!hold.hold) return fail("the keyboard's lock cannot be had: " + hold.problem);
     // What the keyboard holds now: as this process last read or wrote it, else (also when another
     // program wrote since) read afresh.
-    std::optional<KeyMapMemory> held =
-        link.ChangedElsewhere() ? std::nullopt : store.HeldKeyMaps();
+    std::optional<KeyMapMemory> held = link.ChangedElsewhere() ? std::nullopt : store.HeldKeyMaps();
     if (!held) {
         KeyMapMemory read;
-        if (!ReadKeyMaps(link, read)) return fail("its key maps and macros could not be read first");
+        if (!ReadKeyMaps(link, read))
+            return fail("its key maps and macros could not be read first");
         held = std::move(read);
     }
     KeyMapMemory wanted = *held;
@@ -145,10 +145,7 @@ bool KeyMapWriter::WriteKeyMaps(bool allProfiles) {
     report = SendIntent(link, dataFolder, {operation, wanted, rewrite, lighting, colours}, *held);
     const bool allWritten = report.Complete();
     // A write that was cut leaves the keyboard holding something between: read it next time.
-    if (allWritten) {
-        store.SetHeldKeyMaps(wanted);
-        store.SetEditBase(wanted);
-    }
+    if (allWritten) store.SetHeldKeyMaps(wanted);
     if (report.outcome == WriteReport::Outcome::PartlyWritten) store.SetHeldKeyMaps(std::nullopt);
     if (!withNames && playsMacro) {
         prompt.ShowMessage(texts.Text("EXTRA_PROFILE_SPACE_TIGHT"), PromptButtons::Ok,
@@ -173,8 +170,9 @@ bool KeyMapWriter::CommitConfig(bool allProfiles) {
     if (unread && prompt.ShowMessage(texts.Text("MAIN_PROMPT_WRITE_UNREAD"), PromptButtons::YesNo,
                                      {.defaultNo = true}) != PromptAnswer::Yes) {
         report = {};
-        report.reason = "the configuration was not read from the keyboard, and writing it over "
-                        "the keyboard's was not agreed to";
+        report.reason =
+            "the configuration was not read from the keyboard, and writing it over "
+            "the keyboard's was not agreed to";
         if (applied) store.MarkEditedProfiles(applied->editedProfiles);
         return false;
     }

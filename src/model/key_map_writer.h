@@ -20,7 +20,7 @@ class UserPrompt;
 // write waits or runs stay pending and out of it.
 struct AppliedConfig {
     std::shared_ptr<KeyboardConfig> config;
-    unsigned editedProfiles = 0;  // taken from the store with the copy
+    unsigned editedProfiles = 0;   // taken from the store with the copy
     std::uint64_t generation = 0;  // the store's, to tell whether it was replaced since
 };
 

@@ -96,8 +96,7 @@ void OfferToFinishCutWrite(ModelServices& services) {
 }
 
 std::unique_ptr<KeyboardConfig> ConfigOfKeyMaps(const KeyMapMemory& memory,
-                                                const DeviceState& state,
-                                                const TextLookup& texts) {
+                                                const DeviceState& state, const TextLookup& texts) {
     auto config = std::make_unique<KeyboardConfig>();
     config->block.descriptor = StandardDescriptor();
     const KeyBlock defaultBlock = state.DefaultKeyBlock();
@@ -192,9 +191,15 @@ bool RestoreArchive(ModelServices& services, const std::string& path, WriteRepor
                                              services.store.Config()));
     }
     // Written outside ConfigLock: the window goes on reading the configuration meanwhile.
-    KeyMapWriter writer{services.store, services.link, services.prompt, services.texts,
-                        services.files.DataFolder(), "restore"};
+    KeyMapWriter writer{
+        services.store, services.link, services.prompt, services.texts, services.files.DataFolder(),
+        "restore"};
     const bool written = writer.CommitConfig(true);
+    if (written) {
+        // Nothing is pending now: later edits are made on what was written.
+        std::lock_guard lock(services.store.CommitLock());
+        services.store.SetEditBase(services.store.HeldKeyMaps());
+    }
     if (report != nullptr) *report = writer.report;
     DescribeActiveProfile(services);
     // A restore that did not reach the keyboard stays pending, so Apply can finish it.

@@ -93,8 +93,9 @@ const char* NameOf(Act act) {
     return kNames[static_cast<int>(act)];
 }
 
-// Each was once the shortest form of a failure: Apply asked for by the profile switch, edits
-// made while it writes, then keeping both with another program's change.
+// Each was once the shortest form of a failure: keeping both with another program's change
+// after Apply was asked for by the profile switch, after edits made while it wrote, after a
+// cut write, or with a restore queued behind it.
 constexpr const char* kSequencesThatOnceFailed[] = {
     "edit 16 2 yes;undo 28 1 no;wait 32 3 no;wait 30 0 yes;switch 22 2 yes;plug 14 3 no;"
     "redo 35 3 yes;edit 29 1 no;edit 3 1 no;other-program-writes 3 3 yes;apply 6 3 yes",
@@ -102,7 +103,15 @@ constexpr const char* kSequencesThatOnceFailed[] = {
     "switch 22 2 yes",
     "default 29 3 yes;refuse 13 1 no;other-process-assigns 12 3 no;apply 16 3 no;wait 19 0 no;"
     "apply 29 3 no;wait 8 1 yes;edit 25 2 yes;apply 23 0 yes",
-    "other-process-assigns 6 0 yes;edit 36 3 no;switch 25 1 yes"};
+    "other-process-assigns 6 0 yes;edit 36 3 no;switch 25 1 yes",
+    "late-reply 2 3 yes;edit 34 3 yes;keyboard-reset 13 0 yes;apply 25 2 yes;switch 25 3 yes;"
+    "unplug-at 2 2 no;apply 37 0 no;lose-reply 5 3 yes;edit 2 0 yes;other-program-writes 6 1 no;"
+    "apply 0 0 yes",
+    "backup 7 1 yes;wait 18 3 no;apply 25 0 no;restore 0 2 no;switch 14 2 no;apply 21 1 yes;"
+    "apply 26 3 yes;wait 26 2 no;unplug 18 2 no;edit 6 0 yes;other-program-writes 31 0 yes;"
+    "edit 14 1 no;keyboard-switches 16 3 yes",
+    "default 4 3 yes;other-process-assigns 12 1 no;refuse 21 1 no;apply 29 0 yes;apply 35 2 yes;"
+    "edit 4 0 yes;other-program-writes 32 2 no;wait 35 3 yes;apply 9 3 no;restore 25 3 yes"};
 
 struct Step {
     Act act = Act::Wait;
@@ -159,26 +168,51 @@ std::vector<Step> RandomSteps(std::uint32_t seed) {
 
 // What the user meant: the record each edited key must show, by profile and key, until the
 // user discards it (answers a question with No) or a configuration the user chose replaces it.
+// Edits the window showed written (nothing pending) are settled: another program's later change
+// may replace them, as it replaces anything on the keyboard.
 class ReferenceModel {
   public:
-    void Edited(int profile, KeyCode key, const KeyAssignment& record) {
+    using Records = std::map<std::pair<int, KeyCode>, KeyAssignment>;
+    // `before`: what the key showed before the edit.
+    void Edited(int profile, KeyCode key, const KeyAssignment& record,
+                const KeyAssignment& before) {
         intents_[{profile, key}] = record;
+        unedited_.emplace(std::make_pair(profile, key), before);
+        settled_.erase({profile, key});
     }
-    void Discarded() { intents_.clear(); }
+    void Settled() {
+        for (auto& [where, record] : intents_)
+            settled_[where] = record;
+        intents_.clear();
+        unedited_.clear();
+    }
+    void Discarded() {
+        intents_.clear();
+        settled_.clear();
+        unedited_.clear();
+    }
     void DefaultedProfile(int profile) {
-        for (KeyCode key : kKeys)
+        for (KeyCode key : kKeys) {
             intents_[{profile, key}] = KeyAssignment{};
+            settled_.erase({profile, key});
+        }
         others_.erase(profile);
     }
     // The other process reported its write of D done, or what became of it is not known.
     void OtherWrote(int profile, const KeyAssignment& record) { others_[profile] = record; }
     void OtherUnknown(int profile) { others_.erase(profile); }
-    // The keyboard's content was replaced (a reset, a restore): the other's writes went with it.
-    void KeyboardReplaced() { others_.clear(); }
+    // The keyboard's content was replaced (a reset, a restore): the other's writes and the
+    // settled edits went with it.
+    void KeyboardReplaced() {
+        others_.clear();
+        settled_.clear();
+    }
     // After an undo or redo the records are what the history held: they are taken as shown.
     void TookBack(const std::function<KeyAssignment(int, KeyCode)>& shown) {
-        for (auto& [where, record] : intents_)
-            record = shown(where.first, where.second);
+        for (Records* records : {&intents_, &settled_}) {
+            for (auto& [where, record] : *records)
+                record = shown(where.first, where.second);
+        }
     }
     // The user answered a question: what it means for the edits.
     void Answered(std::string_view key, bool yes, int shownProfile) {
@@ -189,12 +223,31 @@ class ReferenceModel {
             Discarded();
         }
         if (yes && key == "MAIN_PROMPT_DEFAULT") DefaultedProfile(shownProfile);
+        // Keeping both replays what the edits changed: a key edited back to what it showed
+        // before is no change, and another program's change to it stands.
+        if (yes && key == "MAIN_PROMPT_CHANGED_ELSEWHERE") {
+            std::erase_if(intents_, [&](const auto& intent) {
+                const auto before = unedited_.find(intent.first);
+                return before != unedited_.end() && SameRecord(before->second, intent.second);
+            });
+            unedited_.clear();  // the edits now stand on what the keyboard held
+        }
     }
-    const std::map<std::pair<int, KeyCode>, KeyAssignment>& Intents() const { return intents_; }
+    static bool SameRecord(const KeyAssignment& a, const KeyAssignment& b) {
+        return a.type == b.type && (a.type != AssignKey || a.value == b.value);
+    }
+    Records Intents() const {
+        Records all = settled_;
+        for (const auto& [where, record] : intents_)
+            all[where] = record;
+        return all;
+    }
     const std::map<int, KeyAssignment>& Others() const { return others_; }
 
   private:
-    std::map<std::pair<int, KeyCode>, KeyAssignment> intents_;
+    Records intents_;
+    Records settled_;
+    Records unedited_;  // what each key showed before its first edit since nothing was pending
     std::map<int, KeyAssignment> others_;  // D of each profile, as the other process wrote it
 };
 
@@ -292,11 +345,15 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
                 const std::uint32_t value = kValues[static_cast<std::size_t>(step.b)];
                 const KeyAssignment record =
                     value == 0 ? KeyAssignment{} : KeyAssignment{AssignKey, 0, value, 0, 0};
+                // Apply is grey: what was edited before is on the keyboard.
+                if (!window.Session().PendingChanges() && !window.Session().Writing())
+                    run.model.Settled();
                 const int shown = window.Session().ShownProfile();
+                const KeyAssignment before = RecordOf(window, shown, key);
                 window.Session().RecordEdit();
                 StoreKeyAssignment(window.Session().Store(), run.program->language, window, shown,
                                    KeyIndexOf(key), record);
-                run.model.Edited(shown, key, record);
+                run.model.Edited(shown, key, record, before);
                 break;
             }
             case Act::Undo:
@@ -388,18 +445,19 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
                 run.other->record = step.b % 2 == 0
                                         ? KeyAssignment{AssignMacro, 1, 0, 0, 0}
                                         : KeyAssignment{AssignKey, 0, kValues[step.b], 0, 0};
-                const unsigned killAt = step.a >= 26 ? 1 + static_cast<unsigned>(step.a - 26) * 5 : 0;
+                const unsigned killAt =
+                    step.a >= 26 ? 1 + static_cast<unsigned>(step.a - 26) * 5 : 0;
                 // A restore still on its way writes its archive whole, the user's choice, before
                 // or after this write.
                 run.other->overlapped = window.Session().Replacing();
                 OtherRun* other = run.other.get();
                 const std::string folder = Folder() + "data/";
-                other->thread = std::thread([&sim, &language = run.program->language, folder,
-                                             other, killAt, hold = step.a % 4] {
+                other->thread = std::thread([&sim, &language = run.program->language, folder, other,
+                                             killAt, hold = step.a % 4] {
                     testing::OtherProcess process(sim, language, folder);
-                    other->written = process.Assign(other->profile, kOtherKey, other->record,
-                                                    nullptr, std::chrono::milliseconds(40 * hold),
-                                                    killAt);
+                    other->written =
+                        process.Assign(other->profile, kOtherKey, other->record, nullptr,
+                                       std::chrono::milliseconds(40 * hold), killAt);
                 });
                 break;
             }
@@ -609,8 +667,9 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
         const QByteArray list =
             qEnvironmentVariableIsSet("TARNIX_INTERLEAVE_SEEDS")
                 ? qgetenv("TARNIX_INTERLEAVE_SEEDS")
-                : QByteArray("1-30,89,5056,5068,102017,67000003,38000074,49000291,837453923,"
-                             "797585776,817585790,847585750,857585775,877585784");
+                : QByteArray(
+                      "1-30,89,5056,5068,102017,67000003,38000074,49000291,837453923,"
+                      "797585776,817585790,847585750,857585775,877585784");
         for (const QByteArray& part : list.split(',')) {
             const QList<QByteArray> ends = part.split('-');
             const std::uint32_t from = ends.value(0).toUInt();
