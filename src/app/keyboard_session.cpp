@@ -249,10 +249,16 @@ void KeyboardSession::NothingPendingOn(const ApplyResult& written) {
     // Edits pending from now on are made on what was written, unless a load or restore that
     // ran since replaced it (and set its own). While edits made during the write stay pending,
     // the earlier base stays: every edit since nothing was last pending is still the user's.
-    std::lock_guard configLock(store_.ConfigLock());
-    std::lock_guard commitLock(store_.CommitLock());
-    if (written.current && store_.Generation() == written.generation)
-        store_.SetEditBase(*written.current);
+    // On the device thread, after the jobs queued before: a write there holds CommitLock.
+    Run(
+        [this, written] {
+            std::lock_guard configLock(store_.ConfigLock());
+            std::lock_guard commitLock(store_.CommitLock());
+            if (!written.current || store_.Generation() != written.generation) return false;
+            store_.SetEditBase(*written.current);
+            return true;
+        },
+        [](bool) {});
 }
 
 bool KeyboardSession::KeepBoth(const KeyMapMemory& current) {
