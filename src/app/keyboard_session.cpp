@@ -282,8 +282,10 @@ bool KeyboardSession::KeepBoth(const KeyMapMemory& current) {
         store_.SetEditBase(current);
         store_.SetMatchesKeyboard(true);
     }
-    // The edits now stand on what the keyboard holds; an Apply writes them over it.
-    link_->SeenAsItIs();
+    // The edits now stand on what the keyboard held at the Apply. The link's notice that it was
+    // changed elsewhere stays: another program may have written since (seen by a job on the
+    // device thread meanwhile, or not yet), so the next Apply reads again, and writes only if
+    // the keyboard still holds `current`.
     history_.Clear();
     SetPendingChanges(true);
     return true;

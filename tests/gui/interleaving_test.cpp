@@ -669,7 +669,7 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
                 ? qgetenv("TARNIX_INTERLEAVE_SEEDS")
                 : QByteArray(
                       "1-30,89,5056,5068,102017,67000003,38000074,49000291,837453923,"
-                      "797585776,817585790,847585750,857585775,877585784");
+                      "797585776,817585790,847585750,857585775,877585784,857587912");
         for (const QByteArray& part : list.split(',')) {
             const QList<QByteArray> ends = part.split('-');
             const std::uint32_t from = ends.value(0).toUInt();

@@ -8,6 +8,7 @@
 #include "editors/composite_dialog.h"
 #include "model/archive_file.h"
 #include "model/assignment_description.h"
+#include "model/key_assignment.h"
 #include "other_process.h"
 #include "window_fixture.h"
 
@@ -324,12 +325,56 @@ class SessionTimingTest : public QObject, protected testing::WindowFixture {
             QVERIFY(JobsDone(window));
             QVERIFY(WasAsked(*program, "MAIN_PROMPT_CHANGED_ELSEWHERE"));
             const bool kept = answer == PromptAnswer::Yes;
-            QCOMPARE(testing::MacroPlayedBy(sim, program->language, 0, kD), std::u16string(u"Other"));
+            QCOMPARE(testing::MacroPlayedBy(sim, program->language, 0, kD),
+                     std::u16string(u"Other"));
             QCOMPARE(sim.Dump("keyblock 0")[kEntryOfA + 2], std::uint8_t(kept ? 0x1D : 0x04));
             QCOMPARE(RecordOf(window, 0, kIndexA).value, kept ? 44u : 0u);
             QCOMPARE(RecordOf(window, 0, kD).type, std::uint16_t(AssignMacro));
             QVERIFY(!window.Session().PendingChanges());
         }
+    }
+
+    // A second program writes while the user reads that question, and the window's device
+    // thread takes the lock in between (its read of the active profile): keeping both writes
+    // over neither program's change, because the keyboard is read again before the write.
+    void aWriteWhileTheQuestionIsReadIsKeptWhenBothAreKept() {
+        constexpr KeyCode kD = 32;
+        constexpr KeyCode kS = 31;
+        testing::InProcessSimulator sim;
+        auto program = Start(sim, true);
+        QVERIFY(program && Loaded(*program));
+        CTarnixDlg& window = *program->window;
+        EditA(*program, 0, 44);  // A types Z, not yet applied
+        testing::OtherProcess other(sim, program->language, Folder() + "other");
+        QVERIFY(other.Assign(0, kD, {AssignMacro, 1, 0, 0, 0}));
+        bool secondWritten = false;
+        bool asked = false;
+        program->prompt.NoteWhenAsked([&] {
+            if (std::exchange(asked, true)) return 0;
+            secondWritten = other.Assign(0, KeyIndexOf(kS), {AssignKey, 0, 17, 0, 0});
+            bool read = false;
+            window.Session().ReadActiveProfile([&](int) { read = true; });
+            static_cast<void>(QTest::qWaitFor([&] { return read; }, 10000));
+            return 0;
+        });
+        program->prompt.SetAnswer(PromptAnswer::Yes);
+        window.HandleCommand(control::kApply);
+        QVERIFY(Quiet(window));
+        QVERIFY(JobsDone(window));
+        QVERIFY(Quiet(window));
+        QVERIFY(JobsDone(window));
+        QVERIFY(secondWritten);
+        QCOMPARE(testing::MacroPlayedBy(sim, program->language, 0, kD), std::u16string(u"Other"));
+        QCOMPARE(sim.Dump("keyblock 0")[kEntryOfA + 2], std::uint8_t{0x1D});
+        const std::vector<std::uint8_t> defaults = sim.Dump("default");
+        const std::vector<std::uint8_t> block = sim.Dump("keyblock 0");
+        bool sWritten = false;
+        for (std::size_t at = 0; at + 2 < defaults.size(); at += 3) {
+            if (DecodeKeyEntry({defaults[at], defaults[at + 1], defaults[at + 2]}) == kS)
+                sWritten = !std::equal(block.begin() + at, block.begin() + at + 3, &defaults[at]);
+        }
+        QVERIFY2(sWritten, "the second program's S was written over");
+        QVERIFY(!window.Session().PendingChanges());
     }
 
     void aKeyboardResetShowsWhatTheKeyboardHolds() {
