@@ -93,7 +93,9 @@ bool KeyboardSession::DiscardChanges() {
     if (Replacing()) return true;
     // After a write that failed, the working archive (saved before it) may hold what never
     // reached the keyboard, and the keyboard may hold part of it: the keyboard is read instead.
-    if (keyboardUncertain_) {
+    // So too after another program wrote to the keyboard: it also saves the working archive,
+    // perhaps from what the keyboard held before this program's own last write.
+    if (keyboardUncertain_ || link_->ChangedElsewhere()) {
         Load();
         return true;
     }

@@ -31,6 +31,7 @@
 #include "model/archive_file.h"
 #include "model/assignment_description.h"
 #include "model/key_assignment.h"
+#include "model/write_intent.h"
 #include "other_process.h"
 #include "window_fixture.h"
 
@@ -95,7 +96,8 @@ const char* NameOf(Act act) {
 
 // Each was once the shortest form of a failure: keeping both with another program's change
 // after Apply was asked for by the profile switch, after edits made while it wrote, after a
-// cut write, or with a restore queued behind it.
+// cut write, or with a restore queued behind it; a discard after another program saved the
+// working archive; another program's cut write.
 constexpr const char* kSequencesThatOnceFailed[] = {
     "edit 16 2 yes;undo 28 1 no;wait 32 3 no;wait 30 0 yes;switch 22 2 yes;plug 14 3 no;"
     "redo 35 3 yes;edit 29 1 no;edit 3 1 no;other-program-writes 3 3 yes;apply 6 3 yes",
@@ -111,7 +113,10 @@ constexpr const char* kSequencesThatOnceFailed[] = {
     "apply 26 3 yes;wait 26 2 no;unplug 18 2 no;edit 6 0 yes;other-program-writes 31 0 yes;"
     "edit 14 1 no;keyboard-switches 16 3 yes",
     "default 4 3 yes;other-process-assigns 12 1 no;refuse 21 1 no;apply 29 0 yes;apply 35 2 yes;"
-    "edit 4 0 yes;other-program-writes 32 2 no;wait 35 3 yes;apply 9 3 no;restore 25 3 yes"};
+    "edit 4 0 yes;other-program-writes 32 2 no;wait 35 3 yes;apply 9 3 no;restore 25 3 yes",
+    "other-program-writes 13 2 yes;other-process-assigns 3 2 no;restore 20 0 no;latency 16 0 yes;"
+    "switch 7 3 no;undo 8 1 yes;wait 28 0 yes;apply 31 2 no;edit 0 3 no;default 0 0 no",
+    "other-process-assigns 11 2 yes;other-process-assigns 37 0 no"};
 
 struct Step {
     Act act = Act::Wait;
@@ -502,7 +507,7 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
         return false;
     }
 
-    static bool Check(Run& run) {
+    bool Check(Run& run) {
         CTarnixDlg& window = *run.program->window;
         testing::InProcessSimulator& sim = *run.sim;
         const std::vector<std::uint8_t> status = sim.Dump("status");
@@ -528,6 +533,9 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
             }
         }
         // What the other process reported written is there, unless the user replaced it since.
+        // A cut write of a later one may have taken D off its macro, which moves, until the
+        // write's recorded intent is finished.
+        const bool cutWriteLeft = LeftWriteIntent(Folder() + "data/").present;
         const std::vector<std::uint8_t> defaults = sim.Dump("default");
         for (const auto& [profile, record] : run.model.Others()) {
             const std::vector<std::uint8_t> block = sim.Dump("keyblock " + std::to_string(profile));
@@ -541,6 +549,8 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
                            : EntryAt(block, position) ==
                                  EncodeAssignment(record, defaultEntry,
                                                   [](std::uint32_t) { return -1; });
+                if (!held && cutWriteLeft && record.type == AssignMacro)
+                    held = EntryAt(block, position) == defaultEntry;
             }
             if (!held)
                 failure << "the other process's write of D in profile " << profile + 1
