@@ -97,7 +97,8 @@ const char* NameOf(Act act) {
 // Each was once the shortest form of a failure: keeping both with another program's change
 // after Apply was asked for by the profile switch, after edits made while it wrote, after a
 // cut write, or with a restore queued behind it; a discard after another program saved the
-// working archive; another program's cut write.
+// working archive; another program's cut write; a Default taken back; a write of what was never
+// read, agreed to.
 constexpr const char* kSequencesThatOnceFailed[] = {
     "edit 16 2 yes;undo 28 1 no;wait 32 3 no;wait 30 0 yes;switch 22 2 yes;plug 14 3 no;"
     "redo 35 3 yes;edit 29 1 no;edit 3 1 no;other-program-writes 3 3 yes;apply 6 3 yes",
@@ -116,7 +117,22 @@ constexpr const char* kSequencesThatOnceFailed[] = {
     "edit 4 0 yes;other-program-writes 32 2 no;wait 35 3 yes;apply 9 3 no;restore 25 3 yes",
     "other-program-writes 13 2 yes;other-process-assigns 3 2 no;restore 20 0 no;latency 16 0 yes;"
     "switch 7 3 no;undo 8 1 yes;wait 28 0 yes;apply 31 2 no;edit 0 3 no;default 0 0 no",
-    "other-process-assigns 11 2 yes;other-process-assigns 37 0 no"};
+    "other-process-assigns 11 2 yes;other-process-assigns 37 0 no",
+    "apply 2 2 yes;wait 26 0 no;other-process-assigns 27 0 yes;undo 13 3 yes;restore 12 1 yes;"
+    "apply 35 0 yes;redo 27 2 yes;apply 20 0 no;edit 7 2 no;undo 11 0 yes;plug 4 3 no;"
+    "refuse 34 1 no;wait 39 2 no;edit 23 3 no;other-process-assigns 3 3 no;"
+    "other-process-assigns 36 1 no;other-process-assigns 24 2 yes;apply 39 0 yes",
+    "restore 2 0 yes;latency 0 0 no;default 31 3 yes;wait 31 2 yes;other-program-writes 38 1 no;"
+    "lose-reply 30 0 no;wait 12 1 yes;default 8 1 yes;undo 39 3 no;undo 13 0 no;"
+    "other-program-writes 29 2 yes;apply 34 2 yes",
+    "switch 23 0 no;backup 11 2 no;wait 10 0 yes;undo 10 1 yes;wait 2 3 yes;"
+    "other-process-assigns 34 3 yes;other-program-writes 32 3 no;plug 18 2 yes;"
+    "keyboard-reset 27 3 no;apply 17 0 yes;apply 5 2 yes;refuse 17 3 no;"
+    "other-process-assigns 8 2 no;apply 11 2 no;other-process-assigns 24 1 yes;switch 11 2 no;"
+    "edit 26 0 no;apply 14 1 yes;other-process-assigns 14 0 yes",
+    "restore 25 3 no;other-process-assigns 7 2 yes;redo 5 2 no;latency 8 2 yes;redo 2 3 yes;"
+    "edit 38 0 no;restore 2 1 yes;plug 23 3 yes;unplug-at 27 2 no;default 33 3 yes;"
+    "other-program-writes 13 1 yes;undo 12 3 yes"};
 
 struct Step {
     Act act = Act::Wait;
@@ -182,8 +198,12 @@ class ReferenceModel {
     void Edited(int profile, KeyCode key, const KeyAssignment& record,
                 const KeyAssignment& before) {
         intents_[{profile, key}] = record;
-        unedited_.emplace(std::make_pair(profile, key), before);
+        Showed(profile, key, before);
         settled_.erase({profile, key});
+    }
+    // What a key showed before a change that may come (the first since nothing was pending).
+    void Showed(int profile, KeyCode key, const KeyAssignment& record) {
+        unedited_.emplace(std::make_pair(profile, key), record);
     }
     void Settled() {
         for (auto& [where, record] : intents_)
@@ -228,6 +248,8 @@ class ReferenceModel {
             Discarded();
         }
         if (yes && key == "MAIN_PROMPT_DEFAULT") DefaultedProfile(shownProfile);
+        // The user chose to write what the window shows over whatever the keyboard holds.
+        if (yes && key == "MAIN_PROMPT_WRITE_UNREAD") others_.clear();
         // Keeping both replays what the edits changed: a key edited back to what it showed
         // before is no change, and another program's change to it stands.
         if (yes && key == "MAIN_PROMPT_CHANGED_ELSEWHERE") {
@@ -327,8 +349,11 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
             for (const char* key : kQuestionKeys) {
                 if (shown[run.promptsSeen] == run.program->language.Text(key)) {
                     run.model.Answered(key, run.yes, shownProfiles[run.promptsSeen]);
-                    // A Default answered while the other process writes D may land before it.
-                    if (run.yes && std::string_view(key) == "MAIN_PROMPT_DEFAULT" && run.other)
+                    // A Default, or a write of what was never read, agreed to while the other
+                    // process writes D may land before it.
+                    const std::string_view asked = key;
+                    if (run.yes && run.other &&
+                        (asked == "MAIN_PROMPT_DEFAULT" || asked == "MAIN_PROMPT_WRITE_UNREAD"))
                         run.other->overlapped = true;
                 }
             }
@@ -375,6 +400,13 @@ class InterleavingTest : public QObject, protected testing::WindowFixture {
                 window.HandleCommand(control::kProfile1 + profile);
                 break;
             case Act::Default:
+                // What the keys showed before, should the user agree.
+                if (!window.Session().PendingChanges() && !window.Session().Writing())
+                    run.model.Settled();
+                for (KeyCode key : kKeys) {
+                    const int shown = window.Session().ShownProfile();
+                    run.model.Showed(shown, key, RecordOf(window, shown, key));
+                }
                 window.HandleCommand(control::kDefault);
                 break;
             case Act::Restore:

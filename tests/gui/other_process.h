@@ -12,6 +12,7 @@
 #include "model/key_map_writer.h"
 #include "model/keyboard_sync.h"
 #include "model/macro_store.h"
+#include "model/write_intent.h"
 #include "recording_prompt.h"
 #include "support/in_process_simulator.h"
 
@@ -61,6 +62,8 @@ class OtherProcess {
         if (!ConnectInProcess(link, sim_.Keyboard(), BuiltInDefaultKeyBlock())) return false;
         const HoldResult hold = link.HoldKeyboard(kHoldWait);
         if (!hold.hold) return false;
+        // As tarnixctl: nothing is written while a cut write waits to be finished or discarded.
+        if (LeftWriteIntent(files_.DataFolder()).present) return false;
         if (holding != nullptr) *holding = true;
         ConfigStore store;
         ModelServices services{store, link, texts_, prompt_, view_, files_};
