@@ -238,10 +238,6 @@ ApplyResult KeyboardSession::WriteChanges(AppliedConfig applied) {
     const bool committed = writer.CommitConfig(false);
     if (saved && committed) {
         result.outcome = ApplyResult::Outcome::Written;
-        std::lock_guard configLock(store_.ConfigLock());
-        std::lock_guard commitLock(store_.CommitLock());
-        if (store_.HeldKeyMaps())
-            result.current = std::make_shared<KeyMapMemory>(*store_.HeldKeyMaps());
         result.generation = store_.Generation();
     }
     return result;
@@ -251,13 +247,14 @@ void KeyboardSession::NothingPendingOn(const ApplyResult& written) {
     // Edits pending from now on are made on what was written, unless a load or restore that
     // ran since replaced it (and set its own). While edits made during the write stay pending,
     // the earlier base stays: every edit since nothing was last pending is still the user's.
-    // On the device thread, after the jobs queued before: a write there holds CommitLock.
+    // On the device thread, after the jobs queued before: a write there holds CommitLock. No
+    // other write of key maps can come between (Apply waits for this one's answer), so what the
+    // keyboard holds is what was written.
     Run(
-        [this, written] {
-            std::lock_guard configLock(store_.ConfigLock());
+        [this, generation = written.generation] {
             std::lock_guard commitLock(store_.CommitLock());
-            if (!written.current || store_.Generation() != written.generation) return false;
-            store_.SetEditBase(*written.current);
+            if (store_.Generation() != generation || !store_.HeldKeyMaps()) return false;
+            store_.SetEditBase(store_.HeldKeyMaps());
             return true;
         },
         [](bool) {});

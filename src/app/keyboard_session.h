@@ -63,7 +63,7 @@ struct ApplyResult {
         Busy,              // another program kept the keyboard: nothing was written
     };
     Outcome outcome = Outcome::Failed;
-    // With ChangedElsewhere: what the keyboard holds now; with Written: what was written.
+    // With ChangedElsewhere: what the keyboard holds now.
     std::shared_ptr<const KeyMapMemory> current;
     std::uint64_t generation = 0;  // the store's then, to tell whether it was replaced since
     std::vector<pid_t> holders;    // with Busy, when known

@@ -349,10 +349,10 @@ class SessionTimingTest : public QObject, protected testing::WindowFixture {
         QVERIFY(other.Assign(0, kD, {AssignMacro, 1, 0, 0, 0}));
         bool secondWritten = false;
         bool asked = false;
+        bool read = false;  // outlives the question: the read's answer may come late
         program->prompt.NoteWhenAsked([&] {
             if (std::exchange(asked, true)) return 0;
             secondWritten = other.Assign(0, KeyIndexOf(kS), {AssignKey, 0, 17, 0, 0});
-            bool read = false;
             window.Session().ReadActiveProfile([&](int) { read = true; });
             static_cast<void>(QTest::qWaitFor([&] { return read; }, 10000));
             return 0;
